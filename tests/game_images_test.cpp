@@ -1,0 +1,205 @@
+#include <QImage>
+
+#include "TilePicture.h"
+#include "graphics/GameImages.h"
+
+using rules::Cell;
+
+namespace {
+
+class GameImagesTest : public testing::Test {
+  protected:
+    const TileSet& set = BuiltInTiles();
+    GameImages images{set.Tiles, set.BackColor};
+    const int tw = set.TileWidth;
+    const int th = set.TileHeight;
+
+    const TBitmap& Board() { return *images.BoardImage(); }
+    const TBitmap& Selector() { return *images.SelectorImage(); }
+
+    bool BoardCellShows(int column, int row, int tile) {
+        return RegionEquals(Board(), column * tw, row * th, *set.Tiles[tile]);
+    }
+
+    bool OnlyEmptyCells() {
+        for (int column = 0; column < rules::Columns; ++column) {
+            for (int row = 0; row < rules::Rows; ++row) {
+                if (!BoardCellShows(column, row, EmptyTile)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The selector is the background everywhere except a disc in `column`.
+    bool SelectorShowsOnly(int column, int player) {
+        for (int y = 0; y < th; ++y) {
+            for (int x = 0; x < rules::Columns * tw; ++x) {
+                if (x / tw == column) {
+                    continue;
+                }
+                if (PixelOf(Selector(), x, y) != set.BackColor) {
+                    return false;
+                }
+            }
+        }
+        return RegionEquals(Selector(), column * tw, 0, *set.Tiles[player]);
+    }
+};
+
+TEST_F(GameImagesTest, FirstResetShowsAnEmptyBoardAndTheFirstPlayersDiscOverColumnZero) {
+    EXPECT_EQ(Board().Width(), 0);
+
+    images.ResetImages(1);
+
+    EXPECT_EQ(Board().Width(), 672);
+    EXPECT_EQ(Board().Height(), 588);
+    EXPECT_EQ(Selector().Width(), 672);
+    EXPECT_EQ(Selector().Height(), 98);
+    EXPECT_TRUE(OnlyEmptyCells());
+    EXPECT_TRUE(SelectorShowsOnly(0, 1));
+}
+
+TEST_F(GameImagesTest, ResetAfterAWonGameRemovesTheDiscsAndTheLine) {
+    images.ResetImages(1);
+    for (int column = 0; column < 4; ++column) {
+        images.DrawBoardCell(column, 5, 1);
+    }
+    images.DrawWinLine({{5, 0}, {5, 3}});
+    images.EraseSelectorCell(0);
+    images.DrawSelectorDisc(5, 2);
+    ASSERT_FALSE(OnlyEmptyCells());
+
+    images.ResetImages(1);
+
+    EXPECT_TRUE(OnlyEmptyCells());
+    EXPECT_TRUE(SelectorShowsOnly(0, 1));
+}
+
+TEST_F(GameImagesTest, ACellChangesOnlyItsOwnPixels) {
+    images.ResetImages(1);
+    images.DrawSelectorDisc(2, 2);
+    images.DrawSelectorDisc(4, 2);
+    images.DrawSelectorDisc(3, 1);
+    const std::vector<TColor> before = Snapshot(Selector());
+
+    images.EraseSelectorCell(3);
+
+    const std::vector<TColor> after = Snapshot(Selector());
+    for (int y = 0; y < th; ++y) {
+        for (int x = 0; x < 7 * tw; ++x) {
+            const size_t i = y * 7 * tw + x;
+            if (x >= 288 && x < 384) {
+                ASSERT_EQ(after[i], set.BackColor) << x << ", " << y;
+            } else {
+                ASSERT_EQ(after[i], before[i]) << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST_F(GameImagesTest, ColumnsAndTilesOffTheBoardChangeNothing) {
+    images.ResetImages(2);
+    const auto board = Snapshot(Board());
+    const auto selector = Snapshot(Selector());
+
+    for (const int column : {-1, 7, -1000000000, 1000000000}) {
+        images.DrawBoardCell(column, 0, 1);
+        images.EraseSelectorCell(column);
+        images.DrawSelectorDisc(column, 1);
+    }
+    for (const int row : {-1, 6}) {
+        images.DrawBoardCell(0, row, 1);
+    }
+    for (const int tile : {-1, 3}) {
+        images.DrawBoardCell(0, 5, tile);
+        images.DrawSelectorDisc(1, tile);
+    }
+
+    EXPECT_EQ(Snapshot(Board()), board);
+    EXPECT_EQ(Snapshot(Selector()), selector);
+}
+
+struct WinLineCase {
+    const char* name;
+    rules::WinSegment segment;
+    TPoint start;
+    TPoint end;
+};
+
+const WinLineCase kWinLines[] = {
+    {"horizontal_along_the_bottom", {{5, 0}, {5, 3}}, {48, 539}, {336, 539}},
+    {"vertical_in_the_first_column", {{2, 0}, {5, 0}}, {48, 245}, {48, 539}},
+    {"diagonal_from_the_corner", {{0, 0}, {3, 3}}, {48, 49}, {336, 343}},
+};
+
+class WinLineTest : public GameImagesTest, public testing::WithParamInterface<WinLineCase> {};
+
+TEST_P(WinLineTest, RunsTenPixelsWideBetweenTheCentresWithRoundEnds) {
+    const WinLineCase& c = GetParam();
+    images.ResetImages(1);
+    EXPECT_EQ(CellCentre(tw, th, c.segment.Start), c.start);
+    EXPECT_EQ(CellCentre(tw, th, c.segment.End), c.end);
+
+    images.DrawWinLine(c.segment);
+
+    for (const auto& [centre, other] : {std::pair{c.start, c.end}, {c.end, c.start}}) {
+        EXPECT_EQ(PixelOf(Board(), centre.X, centre.Y), clBlack);
+        // A round end reaches 4 pixels out in every direction, but behind the end point it
+        // leaves out the corners that a square end would fill.
+        for (const auto& [dx, dy] : {std::pair{-4, 0}, {4, 0}, {0, -4}, {0, 4}}) {
+            EXPECT_EQ(PixelOf(Board(), centre.X + dx, centre.Y + dy), clBlack);
+        }
+        for (const auto& [dx, dy] : {std::pair{-5, -5}, {5, 5}, {-5, 5}, {5, -5}}) {
+            const bool behind = dx * (other.X - centre.X) + dy * (other.Y - centre.Y) < 0;
+            if (behind) {
+                EXPECT_NE(PixelOf(Board(), centre.X + dx, centre.Y + dy), clBlack);
+            }
+        }
+    }
+    // Across the middle of the line, exactly ten pixels are black.
+    const TPoint middle{(c.start.X + c.end.X) / 2, (c.start.Y + c.end.Y) / 2};
+    if (c.start.Y == c.end.Y || c.start.X == c.end.X) {
+        const bool horizontal = c.start.Y == c.end.Y;
+        int black = 0;
+        for (int d = -10; d <= 10; ++d) {
+            const int x = horizontal ? middle.X : middle.X + d;
+            const int y = horizontal ? middle.Y + d : middle.Y;
+            black += PixelOf(Board(), x, y) == clBlack;
+        }
+        EXPECT_EQ(black, WinLineWidth);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, WinLineTest, testing::ValuesIn(kWinLines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameImagesTest, ScriptedGameEndsWithItsDiagonalStruckThrough) {
+    rules::Game game;
+    images.ResetImages(game.currentPlayer);
+    rules::MoveOutcome outcome{};
+    for (const int column : {0, 1, 1, 2, 2, 3, 2, 3, 3, 6, 3}) {
+        const int row = rules::LandingRow(game.board, column);
+        const int mover = game.currentPlayer;
+        outcome = game.Play(column);
+        images.DrawBoardCell(column, row, mover);
+    }
+    ASSERT_EQ(outcome, rules::MoveOutcome::Won);
+    ASSERT_EQ(game.lastWin, (rules::WinSegment{{2, 3}, {5, 0}}));
+
+    images.DrawWinLine(*game.lastWin);
+
+    EXPECT_EQ(PixelOf(Board(), 336, 245), clBlack);
+    EXPECT_EQ(PixelOf(Board(), 48, 539), clBlack);
+    EXPECT_EQ(PixelOf(Board(), 192, 392), clBlack) << "the line passes between the cells";
+    // Kept for looking at by eye; the test's working folder is in the build tree.
+    Board().Image().save("board_after_diagonal_win.png");
+}
+
+TEST(CellCentre, RoundsDownForAnOddTileWidth) {
+    EXPECT_EQ(CellCentre(97, 98, Cell{0, 0}).X, 48);
+    EXPECT_EQ(CellCentre(97, 98, Cell{0, 1}).X, 145);
+}
+
+}  // namespace
