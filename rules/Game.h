@@ -37,16 +37,19 @@ struct WinSegment {
     friend bool operator==(const WinSegment&, const WinSegment&) = default;
 };
 
-// A counter per player, indexed by the player number 1 or 2.
-class PerPlayer {
+// A value per player, indexed by the player number 1 or 2.
+template <typename T>
+class ByPlayer {
   public:
-    std::int32_t& operator[](int player) { return counts_.at(player - FirstPlayer); }
-    std::int32_t operator[](int player) const { return counts_.at(player - FirstPlayer); }
-    friend bool operator==(const PerPlayer&, const PerPlayer&) = default;
+    T& operator[](int player) { return values_.at(player - FirstPlayer); }
+    const T& operator[](int player) const { return values_.at(player - FirstPlayer); }
+    friend bool operator==(const ByPlayer&, const ByPlayer&) = default;
 
   private:
-    std::array<std::int32_t, 2> counts_{};
+    std::array<T, 2> values_{};
 };
+
+using PerPlayer = ByPlayer<std::int32_t>;
 
 constexpr bool OnBoard(int row, int column) {
     return row >= TopRow && row <= BottomRow && column >= 0 && column < Columns;

@@ -1,6 +1,9 @@
-#include <cstdio>
+#include "ui/Unit1.h"
 
-int main() {
-    std::puts("Quatrolle: the rules are built; the window comes next.");
+int main(int, char** argv) {
+    TApplication application(argv[0]);
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
     return 0;
 }

@@ -1,0 +1,254 @@
+#include "platform/Controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/Forms.h"
+
+namespace {
+
+// The fonts the window was designed with, and the metric-compatible ones Debian ships.
+QString InstalledFamily(const std::string& name) {
+    if (name == "MS Sans Serif") {
+        return "Liberation Sans";
+    }
+    if (name == "Times New Roman") {
+        return "Liberation Serif";
+    }
+    return QString::fromStdString(name);
+}
+
+void DrawRaisedEdge(QPainter& painter, const QRect& r, const QColor& light, const QColor& dark) {
+    painter.fillRect(r.left(), r.top(), r.width(), 1, light);
+    painter.fillRect(r.left(), r.top(), 1, r.height(), light);
+    painter.fillRect(r.left(), r.bottom(), r.width(), 1, dark);
+    painter.fillRect(r.right(), r.top(), 1, r.height(), dark);
+}
+
+}  // namespace
+
+TControl::TControl(TWinControl* parent) : QWidget(parent), parent_(parent) {
+    // Moves without a button held reach a control only when it tracks the pointer.
+    setMouseTracking(true);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    const QSize before = size();
+    setGeometry(left, top, std::max(0, width), std::max(0, height));
+    if (size() == before) {
+        return;
+    }
+    Resized();
+    if (Align != TAlign::alNone && parent_) {
+        parent_->Realign();
+    }
+}
+
+const TFont& TControl::Font() const {
+    static const TFont none;
+    if (font_) {
+        return *font_;
+    }
+    return parent_ ? parent_->Font() : none;
+}
+
+void TControl::SetFont(const TFont& font) {
+    font_ = font;
+}
+
+void TControl::Refresh() {
+    if (isVisible()) {
+        repaint();
+    }
+}
+
+TForm* TControl::OwnerForm() {
+    TControl* control = this;
+    while (control->parent_) {
+        control = control->parent_;
+    }
+    return dynamic_cast<TForm*>(control);
+}
+
+QColor TControl::Resolve(const TPaletteColor& color) const {
+    if (const auto* fixed = std::get_if<TColor>(&color)) {
+        return QColor(fixed->Red, fixed->Green, fixed->Blue);
+    }
+    switch (std::get<TSystemColor>(color)) {
+        case clBtnFace:
+            return palette().color(QPalette::Window);
+        case clWindowText:
+            return palette().color(QPalette::WindowText);
+        case clBtnHighlight:
+            return palette().color(QPalette::Light);
+        case clBtnShadow:
+            return palette().color(QPalette::Dark);
+    }
+    return {};
+}
+
+QFont TControl::QtFont() const {
+    const TFont& font = Font();
+    QFont qt(InstalledFamily(font.Name));
+    if (font.Height > 0) {
+        qt.setPixelSize(font.Height);
+    }
+    qt.setBold(font.Bold);
+    return qt;
+}
+
+void TControl::mousePressEvent(QMouseEvent* event) {
+    if (TForm* form = OwnerForm()) {
+        form->RoutePointer(*event);
+    }
+}
+
+void TControl::mouseMoveEvent(QMouseEvent* event) {
+    if (TForm* form = OwnerForm()) {
+        form->RoutePointer(*event);
+    }
+}
+
+void TControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (TForm* form = OwnerForm()) {
+        form->RoutePointer(*event);
+    }
+}
+
+TWinControl::TWinControl(TWinControl* parent) : TControl(parent) {}
+
+void TWinControl::Resized() {
+    // Children anchored to the right or bottom edge keep their distance to it.
+    const QSize now = size();
+    if (placedFor_.isValid()) {
+        const int dx = now.width() - placedFor_.width();
+        const int dy = now.height() - placedFor_.height();
+        for (QObject* object : children()) {
+            auto* child = dynamic_cast<TControl*>(object);
+            if (!child || child->Align != TAlign::alNone) {
+                continue;
+            }
+            const bool right = (child->Anchors & akRight) != 0;
+            const bool bottom = (child->Anchors & akBottom) != 0;
+            const int left = child->Left() + (right && !(child->Anchors & akLeft) ? dx : 0);
+            const int top = child->Top() + (bottom && !(child->Anchors & akTop) ? dy : 0);
+            const int width = child->Width() + (right && (child->Anchors & akLeft) ? dx : 0);
+            const int height = child->Height() + (bottom && (child->Anchors & akTop) ? dy : 0);
+            child->SetBounds(left, top, width, height);
+        }
+    }
+    placedFor_ = now;
+    Realign();
+}
+
+void TWinControl::Realign() {
+    if (aligning_) {
+        return;
+    }
+    aligning_ = true;
+    QRect space = rect();
+    for (const TAlign pass :
+         {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
+        for (QObject* object : children()) {
+            auto* child = dynamic_cast<TControl*>(object);
+            if (!child || child->Align != pass) {
+                continue;
+            }
+            const int w = child->Width();
+            const int h = child->Height();
+            switch (pass) {
+                case TAlign::alTop:
+                    child->SetBounds(space.left(), space.top(), space.width(), h);
+                    space.setTop(space.top() + h);
+                    break;
+                case TAlign::alBottom:
+                    child->SetBounds(space.left(), space.bottom() + 1 - h, space.width(), h);
+                    space.setBottom(space.bottom() - h);
+                    break;
+                case TAlign::alLeft:
+                    child->SetBounds(space.left(), space.top(), w, space.height());
+                    space.setLeft(space.left() + w);
+                    break;
+                case TAlign::alRight:
+                    child->SetBounds(space.right() + 1 - w, space.top(), w, space.height());
+                    space.setRight(space.right() - w);
+                    break;
+                case TAlign::alClient:
+                    child->SetBounds(space.left(), space.top(), space.width(), space.height());
+                    break;
+                case TAlign::alNone:
+                    break;
+            }
+        }
+    }
+    aligning_ = false;
+}
+
+void TPanel::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    Refresh();
+}
+
+void TPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Resolve(Color));
+    if (BevelOuter == TBevelCut::bvRaised) {
+        DrawRaisedEdge(painter, rect(), Resolve(clBtnHighlight), Resolve(clBtnShadow));
+    }
+    if (!caption_.empty()) {
+        painter.setFont(QtFont());
+        painter.setPen(Resolve(Font().Color));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::fromStdString(caption_));
+    }
+}
+
+TPaintBox::TPaintBox(TWinControl* parent) : TControl(parent) {
+    // The paint handler covers the whole box, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    if (!OnPaint) {
+        return;
+    }
+    QPainter painter(this);
+    Canvas.BeginPaint(painter, ClientRect());
+    OnPaint(this);
+    Canvas.EndPaint();
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    const QFontMetrics metrics(QtFont());
+    SetBounds(Left(), Top(), metrics.horizontalAdvance(QString::fromStdString(caption_)),
+              metrics.height());
+    Refresh();
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Resolve(Parent() ? Parent()->Color : Color));
+    painter.setFont(QtFont());
+    painter.setPen(Resolve(Font().Color));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     QString::fromStdString(caption_));
+}
+
+void TBevel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool raised = Style == TBevelStyle::bsRaised;
+    const QColor light = Resolve(clBtnHighlight);
+    const QColor dark = Resolve(clBtnShadow);
+    DrawRaisedEdge(painter, rect(), raised ? light : dark, raised ? dark : light);
+}
+
+bool TImage::LoadPicture(const char* path, bool autoSize) {
+    if (!Picture.LoadFromFile(path)) {
+        return false;
+    }
+    if (autoSize) {
+        SetBounds(Left(), Top(), Picture.Width(), Picture.Height());
+    }
+    return true;
+}

@@ -1,0 +1,253 @@
+#include "platform/Forms.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Qt keeps pointers to these for the application's lifetime.
+int qtArgumentCount = 1;
+char* qtArguments[2] = {nullptr, nullptr};
+
+TShiftState ShiftOf(const QMouseEvent& event) {
+    const std::pair<bool, TShiftFlag> held[] = {
+        {event.modifiers().testFlag(Qt::ShiftModifier), ssShift},
+        {event.modifiers().testFlag(Qt::AltModifier), ssAlt},
+        {event.modifiers().testFlag(Qt::ControlModifier), ssCtrl},
+        {event.buttons().testFlag(Qt::LeftButton), ssLeft},
+        {event.buttons().testFlag(Qt::RightButton), ssRight},
+        {event.buttons().testFlag(Qt::MiddleButton), ssMiddle},
+    };
+    TShiftState shift = 0;
+    for (const auto& [isHeld, flag] : held) {
+        if (isHeld) {
+            shift |= flag;
+        }
+    }
+    return shift;
+}
+
+std::optional<TMouseButton> ButtonOf(const QMouseEvent& event) {
+    switch (event.button()) {
+        case Qt::LeftButton:
+            return TMouseButton::mbLeft;
+        case Qt::RightButton:
+            return TMouseButton::mbRight;
+        case Qt::MiddleButton:
+            return TMouseButton::mbMiddle;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+TForm::TForm() : TWinControl(nullptr) {}
+
+void TForm::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetDesignBounds(int left, int top, int outerWidth, int outerHeight) {
+    designPosition_ = {left, top};
+    resize(outerWidth - 2 * DesignFrameWidth,
+           outerHeight - 2 * DesignFrameWidth - DesignCaptionHeight);
+    Resized();
+}
+
+void TForm::SetConstraints(const TSizeConstraints& constraints) {
+    setMinimumSize(std::max(0, constraints.MinWidth - 2 * DesignFrameWidth),
+                   std::max(0, constraints.MinHeight - 2 * DesignFrameWidth - DesignCaptionHeight));
+}
+
+void TForm::SetIcon(const char* path) {
+    setWindowIcon(QIcon(QString::fromUtf8(path)));
+}
+
+void TForm::BindMessage(unsigned msg, std::function<void(TMessage&)> handler) {
+    messageHandlers_[msg] = std::move(handler);
+}
+
+void TForm::Dispatch(TMessage& message) {
+    const auto handler = messageHandlers_.find(message.Msg);
+    if (handler != messageHandlers_.end()) {
+        handler->second(message);
+    }
+}
+
+TControl* TForm::FindComponent(const std::string& name) {
+    for (TControl* control : findChildren<TControl*>()) {
+        if (control->Name == name) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+void TForm::ShowAtDesignPlace() {
+    move(designPosition_);
+    show();
+}
+
+void TForm::RoutePointer(const QMouseEvent& event) {
+    const QPointF global = event.globalPosition();
+    if (event.type() == QEvent::MouseButtonPress) {
+        if (event.button() == Qt::LeftButton) {
+            capture_ = ControlAt(global);
+        }
+        return;
+    }
+    TControl* target = capture_ ? capture_ : ControlAt(global);
+    const bool leftReleased =
+        event.type() == QEvent::MouseButtonRelease && event.button() == Qt::LeftButton;
+    if (leftReleased) {
+        capture_ = nullptr;
+    }
+    if (!target) {
+        return;
+    }
+    const QPointF local = target->mapFromGlobal(global);
+    const int x = static_cast<int>(std::floor(local.x()));
+    const int y = static_cast<int>(std::floor(local.y()));
+    if (event.type() == QEvent::MouseMove && target->OnMouseMove) {
+        target->OnMouseMove(target, ShiftOf(event), x, y);
+    } else if (event.type() == QEvent::MouseButtonRelease && target->OnMouseUp) {
+        if (const auto button = ButtonOf(event)) {
+            target->OnMouseUp(target, *button, ShiftOf(event), x, y);
+        }
+    }
+}
+
+TControl* TForm::ControlAt(const QPointF& globalPosition) {
+    for (QWidget* widget = QApplication::widgetAt(globalPosition.toPoint()); widget;
+         widget = widget->parentWidget()) {
+        auto* control = dynamic_cast<TControl*>(widget);
+        if (control && control->OwnerForm() == this) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+void TForm::resizeEvent(QResizeEvent*) {
+    Resized();
+    if (size() != resizedFor_) {
+        resizedFor_ = size();
+        if (OnResize) {
+            OnResize(this);
+        }
+    }
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    // The window stays until the main loop has stopped, so that a move under way can
+    // finish on screen; the loop then hides and destroys it.
+    event->ignore();
+    if (Application) {
+        Application->Terminate();
+    }
+}
+
+TApplication::TApplication(const char* programPath) {
+    if (!QApplication::instance()) {
+        qtArguments[0] = const_cast<char*>(programPath);
+        qtApplication_ = std::make_unique<QApplication>(qtArgumentCount, qtArguments);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    title_ = ApplicationTitle(QApplication::applicationFilePath().toStdString());
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::Run() {
+    TForm* main = MainForm();
+    if (!main) {
+        return;
+    }
+    main->ShowAtDesignPlace();
+    while (!terminated_) {
+        DispatchPostedMessages();
+        if (!terminated_) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    main->hide();
+    if (main->OnDestroy) {
+        main->OnDestroy(main);
+    }
+    forms_.clear();
+}
+
+void TApplication::ProcessMessages() {
+    DispatchPostedMessages();
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Post(TForm* target, const TMessage& message) {
+    posted_.emplace_back(target, message);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        dispatcher->wakeUp();
+    }
+}
+
+void TApplication::DispatchPostedMessages() {
+    while (!posted_.empty()) {
+        auto [target, message] = posted_.front();
+        posted_.pop_front();
+        target->Dispatch(message);
+    }
+}
+
+std::string ApplicationTitle(const std::string& programPath) {
+    const QString name = QFileInfo(QString::fromStdString(programPath)).fileName();
+    const QString stem = name.left(name.indexOf('.'));
+    if (stem.isEmpty()) {
+        return {};
+    }
+    return (stem.left(1) + stem.mid(1).toLower()).toStdString();
+}
+
+void PostMessage(TForm* handle, unsigned msg, int wParam, int lParam) {
+    if (Application && handle) {
+        Application->Post(handle, {msg, wParam, lParam});
+    }
+}
+
+void Sleep(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void ShowMessage(const std::string& text) {
+    if (!Application || Application->Terminated()) {
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application->Title()),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        box.move(screen->geometry().center() - box.rect().center());
+    }
+    box.show();
+    while (box.isVisible() && !Application->Terminated()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}

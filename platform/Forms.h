@@ -1,0 +1,134 @@
+#pragma once
+
+// Windows, the application object and its event loop, posted messages and the message box.
+
+#include <QApplication>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+
+inline constexpr unsigned WM_USER = 0x0400;
+
+struct TMessage {
+    unsigned Msg = 0;
+    int WParam = 0;
+    int LParam = 0;
+};
+
+// The outer size a window's definition gives includes a frame of this width on every
+// side and a caption bar of this height; the window manager draws its own.
+inline constexpr int DesignFrameWidth = 4;
+inline constexpr int DesignCaptionHeight = 26;
+
+struct TSizeConstraints {
+    int MinWidth = 0;  // outer size, as the definition gives it
+    int MinHeight = 0;
+};
+
+class TForm : public TWinControl {
+  public:
+    TForm();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnResize;
+    TNotifyEvent OnDestroy;
+
+    void SetCaption(const std::string& caption) override;
+    // Places the window by its outer bounds and size constraints, as the definition gives them.
+    void SetDesignBounds(int left, int top, int outerWidth, int outerHeight);
+    void SetConstraints(const TSizeConstraints& constraints);
+    void SetIcon(const char* path);
+
+    // Message handlers are bound to message numbers by the form's class.
+    void BindMessage(unsigned msg, std::function<void(TMessage&)> handler);
+    void Dispatch(TMessage& message);
+
+    TControl* FindComponent(const std::string& name);
+
+    // Shows the window where its definition placed it.
+    void ShowAtDesignPlace();
+
+    // Where every pointer event of the window's controls goes first: a left press captures
+    // the pointer for the control under it until the left button is released; otherwise
+    // moves and releases go to the control under the pointer.
+    void RoutePointer(const QMouseEvent& event);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    TControl* ControlAt(const QPointF& globalPosition);
+
+    std::map<unsigned, std::function<void(TMessage&)>> messageHandlers_;
+    TControl* capture_ = nullptr;
+    QSize resizedFor_;
+    QPoint designPosition_;
+};
+
+class TApplication {
+  public:
+    // Qt is given the program's name only: the game takes nothing from its command line.
+    explicit TApplication(const char* programPath);
+    ~TApplication();
+
+    void Initialize() {}
+
+    // Sets `reference` before the window exists, builds the window from its definition,
+    // runs its OnCreate handler, and makes the first window created the main window.
+    template <typename Form>
+    void CreateForm(Form*& reference) {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        form->LoadDefinition();
+        if (form->OnCreate) {
+            form->OnCreate(form.get());
+        }
+        forms_.push_back(std::move(form));
+    }
+
+    // Shows the main window and dispatches events until it is closed; then the window is
+    // hidden, its OnDestroy handler runs, and it is destroyed with its controls.
+    void Run();
+    // Dispatches every pending event and returns without waiting for more.
+    void ProcessMessages();
+    // Asks the main loop to stop once the running handler returns.
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    const std::string& Title() const { return title_; }
+
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+    void Post(TForm* target, const TMessage& message);
+
+  private:
+    void DispatchPostedMessages();
+
+    std::unique_ptr<QApplication> qtApplication_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    std::deque<std::pair<TForm*, TMessage>> posted_;
+    bool terminated_ = false;
+    std::string title_;
+};
+
+extern TApplication* Application;
+
+// The title a program is known by: its file name without folder and from the first dot on,
+// the first character as it is and the others in lower case.
+std::string ApplicationTitle(const std::string& programPath);
+
+// Queued for the window and handled on a later turn of the event loop, ahead of any pointer
+// input waiting at that time.
+void PostMessage(TForm* handle, unsigned msg, int wParam, int lParam);
+
+void Sleep(unsigned milliseconds);
+
+// A modal box with the text and one OK button, titled with the application's title. The
+// other windows keep repainting but take no input until it is closed. Once the program has
+// been asked to close, the box closes again at once.
+void ShowMessage(const std::string& text);

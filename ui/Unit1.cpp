@@ -1,0 +1,231 @@
+#include "ui/Unit1.h"
+
+#include <algorithm>
+#include <chrono>
+
+TForm1* Form1 = nullptr;
+rules::Board Board{};
+int TileWidth = 0;
+int TileHeight = 0;
+int CurrentPlayer = rules::FirstPlayer;
+int HoverColumn = 0;
+TColor BackColor;
+
+namespace {
+
+// The falling disc is held in every row it passes for this many pauses, and each row it
+// leaves is shown empty for one more.
+constexpr int PausesInARow = 5;
+constexpr int PausesAfterLeaving = 1;
+
+// A pause is long enough for the eye to follow the fall: 35 pauses to the bottom row
+// take about half a second.
+constexpr std::chrono::milliseconds PauseLength{15};
+
+void PauseForAFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    Application->ProcessMessages();
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if (spent < PauseLength) {
+        Sleep(static_cast<unsigned>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(PauseLength - spent).count()));
+    }
+}
+
+std::string TurnCaption(int player) {
+    return "Joueur " + std::to_string(player);
+}
+
+void ShowCount(TLabel* label, int count) {
+    if (label) {
+        label->SetCaption(std::to_string(count));
+    }
+}
+
+bool FreeBelow(int row, int column) {
+    return rules::OnBoard(row + 1, column) && rules::CellAt(Board, row + 1, column) == rules::Empty;
+}
+
+// Clears the flag however the move sequence ends, so that a failure in it can never
+// leave every later release ignored.
+class ClearedOnExit {
+  public:
+    explicit ClearedOnExit(bool& flag) : flag_(flag) {}
+    ~ClearedOnExit() { flag_ = false; }
+    ClearedOnExit(const ClearedOnExit&) = delete;
+    ClearedOnExit& operator=(const ClearedOnExit&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+int ColumnUnder(int x, int stripWidth) {
+    const int columnWidth = std::max(1, stripWidth / rules::Columns);
+    return std::clamp(x / columnWidth, 0, rules::Columns - 1);
+}
+
+TForm1::TForm1() : Pause(PauseForAFrame) {
+    BindMessage(WM_USER, [this](TMessage& message) { BindCounterLabels(message); });
+}
+
+void TForm1::LoadDefinition() {
+    LoadForm<TForm1>(*this, Definition);
+}
+
+void TForm1::FormCreate(TObject*) {
+    Wins = {};
+    DoubleBuffered = true;
+    Panel1->DoubleBuffered = true;
+    LoadTileSet();
+    CreateImages();
+    NewGame();
+    PostMessage(this, WM_USER, 0, 0);
+}
+
+void TForm1::BindCounterLabels(TMessage&) {
+    MoveLabels[1] = Label1;
+    MoveLabels[2] = Label2;
+    WinLabels[1] = Label3;
+    WinLabels[2] = Label4;
+}
+
+void TForm1::NewGame() {
+    rules::ResetGame(Board, CurrentPlayer, Moves);
+    Panel3->SetCaption(TurnCaption(CurrentPlayer));
+    Busy = false;
+    Label1->SetCaption("0");
+    Label2->SetCaption("0");
+    Images->ResetImages(CurrentPlayer);
+    HoverColumn = 0;
+    PaintBox4->Refresh();
+    PaintBox5->Refresh();
+}
+
+void TForm1::FormResize(TObject*) {
+    // The strip above the board is about as high as one row of the board view.
+    Panel1->SetHeight(PaintBox5->Height() / rules::Rows);
+    PaintBox4->SetWidth(PaintBox5->Width());
+}
+
+void TForm1::FormDestroy(TObject*) {
+    FreeImages();
+}
+
+void TForm1::LoadTileSet() {
+    TileSet set = ::LoadTileSet(Image1->Picture);
+    BackColor = set.BackColor;
+    TileWidth = set.TileWidth;
+    TileHeight = set.TileHeight;
+    Tiles = std::move(set.Tiles);
+}
+
+void TForm1::CreateImages() {
+    Images = std::make_unique<GameImages>(Tiles, BackColor);
+}
+
+void TForm1::FreeImages() {
+    for (auto& tile : Tiles) {
+        tile.reset();
+    }
+    Images->FreeImages();
+}
+
+void TForm1::PaintBox5Paint(TObject*) {
+    ::PaintBox5Paint(*Images, PaintBox5->Canvas, PaintBox5->ClientRect());
+}
+
+void TForm1::PaintBox4Paint(TObject*) {
+    ::PaintBox4Paint(*Images, PaintBox4->Canvas, PaintBox4->ClientRect());
+}
+
+void TForm1::PaintBox1Paint(TObject* Sender) {
+    if (auto* swatch = dynamic_cast<TPaintBox*>(Sender)) {
+        ::PaintBox1Paint(Tiles, swatch->Tag, swatch->Canvas, swatch->ClientRect());
+    }
+}
+
+void TForm1::PaintBox4MouseMove(TObject*, TShiftState, int X, int) {
+    const int column = ColumnUnder(X, PaintBox4->Width());
+    if (column == HoverColumn) {
+        return;
+    }
+    if (!Busy) {
+        Images->EraseSelectorCell(HoverColumn);
+        Images->DrawSelectorDisc(column, CurrentPlayer);
+        PaintBox4->Refresh();
+    }
+    HoverColumn = column;
+}
+
+void TForm1::PaintBox4MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    if (Busy) {
+        return;
+    }
+    Busy = true;
+    const ClearedOnExit notBusy(Busy);
+    const int column = HoverColumn;
+    Images->EraseSelectorCell(column);
+    PaintBox4->Refresh();
+
+    const int row = DropDisc(column);
+    if (row != rules::NoRow) {
+        rules::PlaceDisc(Board, Moves, CurrentPlayer, row, column);
+        ShowCount(MoveLabels[CurrentPlayer], Moves[CurrentPlayer]);
+        if (const auto four = CheckWin(row, column)) {
+            AnnounceWin(*four);
+            return;
+        }
+        if (rules::BoardFull(Moves)) {
+            ShowMessage("égalité");
+            NewGame();
+            return;
+        }
+        rules::PassTurn(CurrentPlayer);
+        Panel3->SetCaption(TurnCaption(CurrentPlayer));
+    }
+    Images->DrawSelectorDisc(HoverColumn, CurrentPlayer);
+    PaintBox4->Refresh();
+}
+
+// Lets the disc fall down the column one row at a time, and returns the row it lands in,
+// or NoRow when the column is full.
+int TForm1::DropDisc(int column) {
+    int row = rules::NoRow;
+    while (FreeBelow(row, column)) {
+        ++row;
+        Images->DrawBoardCell(column, row, CurrentPlayer);
+        PaintBox5->Refresh();
+        Hold(PausesInARow);
+        if (FreeBelow(row, column)) {
+            Images->DrawBoardCell(column, row, EmptyTile);
+            PaintBox5->Refresh();
+            Hold(PausesAfterLeaving);
+        }
+    }
+    return row;
+}
+
+void TForm1::Hold(int pauses) {
+    for (int i = 0; i < pauses; ++i) {
+        Pause();
+    }
+}
+
+void TForm1::AnnounceWin(const rules::WinSegment& segment) {
+    DrawWinLine(segment);
+    ShowMessage("le joueur: " + std::to_string(CurrentPlayer) + " à gagner");
+    ++Wins[CurrentPlayer];
+    ShowCount(WinLabels[CurrentPlayer], Wins[CurrentPlayer]);
+    NewGame();
+}
+
+std::optional<rules::WinSegment> TForm1::CheckWin(int row, int column) const {
+    return rules::CheckWin(Board, CurrentPlayer, row, column);
+}
+
+void TForm1::DrawWinLine(const rules::WinSegment& segment) {
+    Images->DrawWinLine(segment);
+    PaintBox5->Refresh();
+}
