@@ -1,0 +1,128 @@
+#include <QImage>
+#include <QMouseEvent>
+
+#include "WindowFixture.h"
+
+namespace {
+
+constexpr TColor kBackColor{0, 41, 224};
+constexpr TColor kHoleGrey{200, 208, 212};
+constexpr TColor kRed{255, 0, 0};
+constexpr TColor kAmber{255, 174, 0};
+
+TColor PaintedPixel(QWidget* control, int x, int y) {
+    const QRgb rgb = control->grab().toImage().pixel(x, y);
+    return {uint8_t(qRed(rgb)), uint8_t(qGreen(rgb)), uint8_t(qBlue(rgb))};
+}
+
+TRect Bounds(const TControl* control) {
+    return control->BoundsRect();
+}
+
+TRect At(int left, int top, int width, int height) {
+    return {left, top, left + width, top + height};
+}
+
+class MainWindowTest : public WindowFixture {};
+
+TEST_F(MainWindowTest, FirstScreenShowsAnEmptyBoardAndPlayerOneToMove) {
+    for (int column = 0; column < 7; ++column) {
+        EXPECT_EQ(PaintedPixel(form->PaintBox4, column * 78 + 39, 23),
+                  column == 0 ? kRed : kBackColor)
+            << "strip column " << column;
+        for (int row = 0; row < 6; ++row) {
+            EXPECT_EQ(PaintedPixel(form->PaintBox5, column * 78 + 39, row * 315 / 6 + 26),
+                      kHoleGrey)
+                << "cell " << row << ", " << column;
+        }
+    }
+    EXPECT_EQ(PaintedPixel(form->PaintBox1, 16, 16), kRed);
+    EXPECT_EQ(PaintedPixel(form->PaintBox2, 16, 16), kAmber);
+    EXPECT_EQ(form->Panel3->Caption(), "Joueur 1");
+    for (const TLabel* counter : {form->Label1, form->Label2, form->Label3, form->Label4}) {
+        EXPECT_EQ(counter->Caption(), "0");
+    }
+    EXPECT_EQ(form->windowTitle().toStdString(), "Quatrolle 4: Par Tivor");
+}
+
+TEST_F(MainWindowTest, RegionsAtTheInitialSizeFollowTheLayoutAndSettle) {
+    EXPECT_EQ(form->ClientRect(), At(0, 0, 688, 408));
+    const std::pair<const TControl*, TRect> expected[] = {
+        {form->Panel1, At(0, 0, 688, 52)},      {form->PaintBox4, At(0, 0, 546, 47)},
+        {form->Panel3, At(546, 0, 142, 47)},    {form->Bevel1, At(0, 47, 688, 5)},
+        {form->PaintBox5, At(0, 52, 546, 315)}, {form->Panel4, At(546, 52, 142, 315)},
+        {form->Panel2, At(0, 367, 688, 41)},
+    };
+    for (const auto& [control, rect] : expected) {
+        EXPECT_EQ(Bounds(control), rect) << control->Name;
+    }
+    EXPECT_EQ(form->Label1->Left(), 538);
+    EXPECT_EQ(form->Label1->Top(), 16);
+
+    form->FormResize(form);
+    for (const auto& [control, rect] : expected) {
+        EXPECT_EQ(Bounds(control), rect) << control->Name << " after a second resize";
+    }
+}
+
+TEST_F(MainWindowTest, WideningMovesTheRightHandSideOnly) {
+    const TControl* moving[] = {form->Label1, form->Panel4, form->Panel3};
+    const TControl* staying[] = {form->Label2, form->PaintBox1, form->PaintBox2, form->Label3,
+                                 form->Label4};
+    std::vector<int> movingBefore, stayingBefore;
+    for (const TControl* c : moving)
+        movingBefore.push_back(c->Left());
+    for (const TControl* c : staying)
+        stayingBefore.push_back(c->Left());
+
+    constexpr int d = 57;
+    form->resize(688 + d, 408);
+
+    for (size_t i = 0; i < std::size(moving); ++i) {
+        EXPECT_EQ(moving[i]->Left(), movingBefore[i] + d) << moving[i]->Name;
+    }
+    for (size_t i = 0; i < std::size(staying); ++i) {
+        EXPECT_EQ(staying[i]->Left(), stayingBefore[i]) << staying[i]->Name;
+    }
+}
+
+TEST_F(MainWindowTest, StripStaysAsWideAsTheBoardViewAtEverySize) {
+    const QSize sizes[] = {{688, 408}, {1000, 700}, {492, 266}, {1920, 1050},
+                           {700, 900}, {1200, 300}, {493, 267}};
+    for (const QSize size : sizes) {
+        form->resize(size);
+        EXPECT_EQ(form->PaintBox4->Left(), 0);
+        EXPECT_EQ(form->PaintBox4->Width(), form->PaintBox5->Width()) << size.width();
+        EXPECT_EQ(form->Panel3->Width(), 142) << size.width();
+    }
+}
+
+TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
+    form->resize(100, 100);
+    EXPECT_EQ(form->width(), 500 - 2 * DesignFrameWidth);
+    EXPECT_EQ(form->height(), 300 - 2 * DesignFrameWidth - DesignCaptionHeight);
+    EXPECT_GT(form->PaintBox4->Width(), 300);
+    EXPECT_GT(form->PaintBox5->Width(), 300);
+}
+
+TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
+    PlayColumn(3);
+    PlayColumn(4);
+    MoveToColumn(5);
+    TForm1Probe::NewGame(*form);
+    const rules::Board board = Board;
+    const auto selector = Snapshot(SelectorImage());
+    const QImage screen = form->grab().toImage();
+
+    TForm1Probe::NewGame(*form);
+
+    EXPECT_EQ(Board, board);
+    EXPECT_EQ(CurrentPlayer, 1);
+    EXPECT_EQ(HoverColumn, 0);
+    EXPECT_FALSE(Busy());
+    EXPECT_EQ(Moves(), rules::PerPlayer{});
+    EXPECT_EQ(Snapshot(SelectorImage()), selector);
+    EXPECT_EQ(form->grab().toImage(), screen);
+}
+
+}  // namespace
