@@ -38,6 +38,10 @@ struct RectangleCase {
     TRect rect;
 };
 
+void PrintTo(const RectangleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const RectangleCase kRectangles[] = {
     {"inside", {2, 3, 7, 8}},
     {"one_pixel", {4, 4, 5, 5}},

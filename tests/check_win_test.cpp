@@ -14,6 +14,10 @@ struct WinCase {
     std::optional<WinSegment> expected;
 };
 
+void PrintTo(const WinCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const WinCase kCases[] = {
     {"line_of_seven_reaches_left_first",
      1,

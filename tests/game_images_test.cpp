@@ -128,6 +128,10 @@ struct WinLineCase {
     TPoint end;
 };
 
+void PrintTo(const WinLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const WinLineCase kWinLines[] = {
     {"horizontal_along_the_bottom", {{5, 0}, {5, 3}}, {48, 539}, {336, 539}},
     {"vertical_in_the_first_column", {{2, 0}, {5, 0}}, {48, 245}, {48, 539}},

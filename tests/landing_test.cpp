@@ -13,6 +13,10 @@ struct LandingCase {
 // Column 0 is empty, column 1 holds one disc, column 3 holds five and column 6 is full.
 const BoardText kBoard{"......2", "...1..1", "...2..2", "...1..1", "...2..2", ".1.1..1"};
 
+void PrintTo(const LandingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const LandingCase kCases[] = {
     {"empty_column_lands_in_bottom_row", 0, 5},
     {"one_disc_lands_above_it", 1, 4},

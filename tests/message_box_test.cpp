@@ -10,6 +10,10 @@ struct TitleCase {
     const char* title;
 };
 
+void PrintTo(const TitleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const TitleCase kTitles[] = {
     {"dots_cut_from_the_first", "FOUR.ROW.EXE", "Four"},
     {"lower_case_name_stays", "quatrolle", "quatrolle"},

@@ -25,6 +25,10 @@ struct LastDiscCase {
     MoveOutcome expected;
 };
 
+void PrintTo(const LastDiscCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const LastDiscCase kLastDiscCases[] = {
     {"completing_four_wins",
      {"111222.", "2211221", "1122112", "2211221", "1122112", "1211221"},

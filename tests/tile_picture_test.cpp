@@ -19,6 +19,10 @@ struct Cell {
     TColor grooveHighlight;  // lower right, radius 33 to 37
 };
 
+void PrintTo(const Cell& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const Cell kCells[] = {
     {"empty_hole", 49, kHole, kHole, kHole},
     {"red_disc", 145, {255, 0, 0}, {167, 0, 0}, {255, 182, 182}},

@@ -1,0 +1,472 @@
+#!/usr/bin/env bash
+# Runs the real program in a real X window on a private Xvfb server and drives it with real
+# pointer and key input from xdotool. No window manager runs: the window's position is the
+# one the program asks for, focus is given explicitly, and the close request is sent the way
+# a window manager sends it.
+#
+# Usage: real_window.sh CASE PROGRAM SEND_CLOSE_REQUEST
+#   CASE is one of: opens_and_closes, plays_a_game_to_a_win, closes_during_a_fall.
+# Screenshots and the program's output are left in the working directory, named e2e_*.
+
+set -euo pipefail
+
+if (($# != 3)); then
+    echo "usage: $0 CASE PROGRAM SEND_CLOSE_REQUEST" >&2
+    exit 2
+fi
+readonly CASE=$1 PROGRAM=$2 SEND_CLOSE_REQUEST=$3
+
+readonly CAPTION='Quatrolle 4: Par Tivor'
+readonly BOX_CAPTION='quatrolle'
+readonly SCREEN_WIDTH=1024 SCREEN_HEIGHT=768
+
+# The window's client area: the strip of seven 78-pixel columns on top, the board of six
+# rows of 52.5 pixels below it from y = 52.
+readonly COLUMNS=7 ROWS=6 COLUMN_WIDTH=78
+readonly STRIP_Y=23
+
+# Every wait is bounded; the limits are generous because the program runs with sanitizers
+# and other tests may share the machine.
+readonly START_LIMIT=30 SETTLE_LIMIT=10 EXIT_LIMIT=15
+
+work=''
+xvfb_pid=''
+app_pid=''
+main_window=''
+origin_x=0 origin_y=0
+program_log=''
+
+fail() {
+    echo "FAIL ($CASE): $*" >&2
+    exit 1
+}
+
+cleanup() {
+    local status=$?
+    trap - EXIT
+    if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
+        kill -KILL "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    if [[ -n $xvfb_pid ]]; then
+        kill -TERM "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    if ((status != 0)) && [[ -n $program_log && -s $program_log ]]; then
+        echo "--- output of the program ($program_log) ---" >&2
+        cat "$program_log" >&2
+    fi
+    if [[ -n $work ]]; then
+        rm -rf "$work"
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+require_tools() {
+    local tool package
+    for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xprop:x11-utils \
+        import:imagemagick convert:imagemagick timeout:coreutils; do
+        package=${tool#*:}
+        tool=${tool%%:*}
+        command -v "$tool" >/dev/null || fail "$tool is missing: install the Debian package $package"
+    done
+    [[ -x $PROGRAM ]] || fail "the program $PROGRAM is not an executable file"
+    [[ -x $SEND_CLOSE_REQUEST ]] || fail "the tool $SEND_CLOSE_REQUEST is not an executable file"
+}
+
+# Runs xdotool with a bound, so that a stuck X call cannot hang the test.
+xdo() {
+    timeout 10 xdotool "$@"
+}
+
+# Repeats a check every tenth of a second until it succeeds or the limit (in seconds) passes.
+wait_until() {
+    local limit=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out after ${limit} s waiting for $what"
+        sleep 0.1
+    done
+}
+
+# Like wait_until, but gives up at once, with the exit code, when the program has ended.
+wait_for_program() {
+    local limit=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            local code=0
+            wait "$app_pid" || code=$?
+            app_pid=''
+            fail "the program ended with code $code while waiting for $what"
+        fi
+        ((SECONDS < deadline)) || fail "timed out after ${limit} s waiting for $what"
+        sleep 0.1
+    done
+}
+
+display_number_written() {
+    [[ $(wc -l <"$work/display") -ge 1 ]] && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$work/xvfb.log")"
+    return 1
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts connections, so
+# tests running side by side never collide.
+start_xvfb() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/quatrolle-e2e.XXXXXX")
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    wait_until "$START_LIMIT" "Xvfb to start" display_number_written
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    # Qt wants a private runtime directory and warns without one.
+    mkdir -m 0700 "$work/runtime"
+    export XDG_RUNTIME_DIR=$work/runtime
+    export QT_QPA_PLATFORM=xcb
+}
+
+find_main_window() {
+    main_window=$(xdo search --onlyvisible --name "^${CAPTION}\$" 2>/dev/null | head -n 1) || true
+    [[ -n $main_window ]]
+}
+
+# Prints the visible top-level window captioned like the message box, if there is one.
+visible_box() {
+    xdo search --onlyvisible --name "^${BOX_CAPTION}\$" 2>/dev/null | head -n 1 || true
+}
+
+box_is_open() {
+    [[ -n $(visible_box) ]]
+}
+
+box_is_closed() {
+    [[ -z $(visible_box) ]]
+}
+
+# Prints one xwininfo field of a window, e.g. "Absolute upper-left X".
+window_field() {
+    timeout 10 xwininfo -id "$1" | sed -n "s/^ *$2: *//p"
+}
+
+start_program() {
+    program_log="e2e_${CASE}_program${1:-}.log"
+    "$PROGRAM" >"$program_log" 2>&1 &
+    app_pid=$!
+    wait_for_program "$START_LIMIT" "a visible window captioned \"$CAPTION\"" find_main_window
+    origin_x=$(window_field "$main_window" 'Absolute upper-left X')
+    origin_y=$(window_field "$main_window" 'Absolute upper-left Y')
+}
+
+program_has_ended() {
+    ! kill -0 "$app_pid" 2>/dev/null
+}
+
+close_window() {
+    "$SEND_CLOSE_REQUEST" "$main_window" || fail "could not send the close request"
+}
+
+expect_exit_code_zero() {
+    local why=$1
+    wait_until "$EXIT_LIMIT" "the program to exit $why" program_has_ended
+    local code=0
+    wait "$app_pid" || code=$?
+    app_pid=''
+    ((code == 0)) || fail "the program exited with code $code $why, expected 0"
+}
+
+column_x() {
+    echo $((origin_x + COLUMN_WIDTH * $1 + COLUMN_WIDTH / 2))
+}
+
+# Moves the pointer over a column of the strip and releases a button there.
+drop_in_column() {
+    local column=$1 button=$2
+    xdo mousemove "$(column_x "$column")" $((origin_y + STRIP_Y)) click "$button"
+}
+
+shoot() {
+    timeout 10 import -window root "$1" || fail "could not take the screenshot $1"
+}
+
+# Client coordinates of the centre of a board cell.
+cell_x() { echo $((COLUMN_WIDTH * $1 + COLUMN_WIDTH / 2)); }
+cell_y() { echo $((52 + (105 * $1) / 2 + 26)); }
+
+# Prints the colour names of client points ("x,y" each) of a screenshot, one a line.
+# Colours within a small distance of a known one take its name; others print as r,g,b.
+colour_names() {
+    local shot=$1
+    shift
+    local format='' point x y
+    for point in "$@"; do
+        x=$((origin_x + ${point%,*}))
+        y=$((origin_y + ${point#*,}))
+        format+="%[fx:int(255*p{$x,$y}.r+0.5)] %[fx:int(255*p{$x,$y}.g+0.5)] "
+        format+="%[fx:int(255*p{$x,$y}.b+0.5)]\n"
+    done
+    timeout 20 convert "$shot" -format "$format" info: | awk '
+        function near(r, g, b, R, G, B) {
+            return (r - R) ^ 2 + (g - G) ^ 2 + (b - B) ^ 2 <= 24 ^ 2
+        }
+        {
+            if (near($1, $2, $3, 200, 208, 212)) print "grey"
+            else if (near($1, $2, $3, 0, 41, 224)) print "blue"
+            else if (near($1, $2, $3, 255, 0, 0)) print "red"
+            else if (near($1, $2, $3, 255, 174, 0)) print "amber"
+            else if (near($1, $2, $3, 0, 0, 0)) print "black"
+            else print $1 "," $2 "," $3
+        }'
+}
+
+# The board in a screenshot as six lines of seven letters, top row first: "." an empty
+# cell, "R" red, "A" amber, "#" black (the line struck through a four), "?" anything else.
+board_picture() {
+    local points=() row column
+    for ((row = 0; row < ROWS; row++)); do
+        for ((column = 0; column < COLUMNS; column++)); do
+            points+=("$(cell_x "$column"),$(cell_y "$row")")
+        done
+    done
+    colour_names "$1" "${points[@]}" | awk -v columns="$COLUMNS" '
+        {
+            c = $0 == "grey" ? "." : $0 == "red" ? "R" : $0 == "amber" ? "A" : $0 == "black" ? "#" : "?"
+            line = line c
+            if (NR % columns == 0) { print line; line = "" }
+        }'
+}
+
+# Marks with "_" the cells of a board picture on standard input whose centre lies in a
+# rectangle "left top right bottom" (client coordinates), where another window hides them.
+hide_cells() {
+    awk -v rectangle="$1" -v columns="$COLUMNS" '
+        BEGIN { split(rectangle, h, " ") }
+        {
+            line = ""
+            for (column = 0; column < columns; column++) {
+                x = 78 * column + 39
+                y = 52 + int(105 * (NR - 1) / 2) + 26
+                c = substr($0, column + 1, 1)
+                if (x >= h[1] && x <= h[3] && y >= h[2] && y <= h[4]) c = "_"
+                line = line c
+            }
+            print line
+        }'
+}
+
+# The strip in a screenshot as seven letters: "-" no disc, "R" red, "A" amber, "?" other.
+strip_picture() {
+    local points=() column
+    for ((column = 0; column < COLUMNS; column++)); do
+        points+=("$(cell_x "$column"),$STRIP_Y")
+    done
+    colour_names "$1" "${points[@]}" | awk '
+        { c = $0 == "blue" ? "-" : $0 == "red" ? "R" : $0 == "amber" ? "A" : "?"; s = s c }
+        END { print s }'
+}
+
+# Succeeds when the screen shows the expected board and strip; the screenshot stays in the
+# named file, and what it showed in $seen_board and $seen_strip for the failure message.
+seen_board='' seen_strip=''
+screen_shows() {
+    local shot=$1 board=$2 strip=$3
+    shoot "$shot"
+    seen_board=$(board_picture "$shot")
+    seen_strip=$(strip_picture "$shot")
+    [[ $seen_board == "$board" && $seen_strip == "$strip" ]]
+}
+
+wait_for_screen() {
+    local shot=$1 board=$2 strip=$3 what=$4
+    local deadline=$((SECONDS + SETTLE_LIMIT))
+    until screen_shows "$shot" "$board" "$strip"; do
+        if ((SECONDS >= deadline)); then
+            fail "timed out after ${SETTLE_LIMIT} s waiting for $what (see $shot)
+expected strip $strip and board:
+$board
+last seen strip $seen_strip and board:
+$seen_board"
+        fi
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for $what"
+        sleep 0.1
+    done
+}
+
+# The board as the player moves so far have filled it, in the form board_picture prints.
+expected_cells=()
+clear_expected_board() {
+    expected_cells=()
+    local i
+    for ((i = 0; i < ROWS * COLUMNS; i++)); do expected_cells+=("."); done
+}
+expected_board() {
+    local row column line
+    for ((row = 0; row < ROWS; row++)); do
+        line=''
+        for ((column = 0; column < COLUMNS; column++)); do
+            line+=${expected_cells[row * COLUMNS + column]}
+        done
+        echo "$line"
+    done
+}
+# Lets a disc of the given letter settle on the lowest empty cell of a column.
+expect_disc() {
+    local column=$1 letter=$2 row
+    for ((row = ROWS - 1; row >= 0; row--)); do
+        if [[ ${expected_cells[row * COLUMNS + column]} == . ]]; then
+            expected_cells[row * COLUMNS + column]=$letter
+            return 0
+        fi
+    done
+    fail "the test itself overfilled column $column"
+}
+strip_with_disc() {
+    local column=$1 letter=$2 strip='' i
+    for ((i = 0; i < COLUMNS; i++)); do
+        if ((i == column)); then strip+=$letter; else strip+=-; fi
+    done
+    echo "$strip"
+}
+
+# Plays one move and waits until its disc has landed and the turn has passed, which the
+# strip shows by the next player's disc under the pointer.
+play_move() {
+    local player=$1 column=$2 button=$3
+    local letter=R next=A
+    if ((player == 2)); then letter=A next=R; fi
+    drop_in_column "$column" "$button"
+    expect_disc "$column" "$letter"
+    wait_for_screen "$work/settled.png" "$(expected_board)" "$(strip_with_disc "$column" "$next")" \
+        "player $player's disc to land in column $column"
+}
+
+# --- The cases ---
+
+case_opens_and_closes() {
+    start_program
+    local geometry
+    geometry=$(window_field "$main_window" Width)x$(window_field "$main_window" Height)
+    geometry+=+${origin_x}+${origin_y}
+    [[ $geometry == 688x408+123+127 ]] ||
+        fail "the window's client area is $geometry, expected 688x408+123+127"
+    local class
+    class=$(timeout 10 xprop -id "$main_window" WM_CLASS)
+    [[ $class == *'= "quatrolle", "quatrolle"' ]] || fail "unexpected class: $class"
+    close_window
+    expect_exit_code_zero "after the close request"
+}
+
+case_plays_a_game_to_a_win() {
+    start_program
+    clear_expected_board
+    wait_for_screen "$work/settled.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
+        "the first game to show an empty board and player 1's disc"
+
+    # Player 1's first move is followed at once by a release over column 4; it comes while
+    # the disc falls, so it must be ignored. The screenshot shows the fall under way.
+    drop_in_column 0 1
+    xdo mousemove "$(column_x 4)" $((origin_y + STRIP_Y)) click 1
+    sleep 0.2
+    shoot e2e_mid_fall.png
+    expect_disc 0 R
+    wait_for_screen "$work/settled.png" "$(expected_board)" "$(strip_with_disc 4 A)" \
+        "player 1's disc to land in column 0, with the release during its fall ignored"
+
+    # Releasing any button drops a disc; the players alternate from here.
+    local move player=2
+    for move in "1 3" "0 2" "1 1" "0 3" "1 2"; do
+        play_move "$player" $move
+        player=$((3 - player))
+    done
+
+    # The fourth red disc in column 0 wins.
+    drop_in_column 0 1
+    wait_for_program "$SETTLE_LIMIT" "the win message box to open" box_is_open
+    local box
+    box=$(visible_box)
+    [[ $box != "$main_window" ]] || fail "the box is the main window"
+    timeout 10 xwininfo -id "$box" -tree | grep -q '^ *Parent window id: .*(the root window)' ||
+        fail "the message box is not a top-level window"
+    local box_x box_y box_width box_height
+    box_x=$(window_field "$box" 'Absolute upper-left X')
+    box_y=$(window_field "$box" 'Absolute upper-left Y')
+    box_width=$(window_field "$box" Width)
+    box_height=$(window_field "$box" Height)
+    local off_x=$((2 * box_x + box_width - SCREEN_WIDTH))
+    local off_y=$((2 * box_y + box_height - SCREEN_HEIGHT))
+    ((off_x >= -2 && off_x <= 2 && off_y >= -2 && off_y <= 2)) ||
+        fail "the box (${box_width}x${box_height}+${box_x}+${box_y}) is not centred on the screen"
+
+    # The board behind the box shows the four struck through; cells the box hides are "_".
+    expect_disc 0 R
+    shoot e2e_win_box_open.png
+    local hidden="$((box_x - origin_x)) $((box_y - origin_y))"
+    hidden+=" $((box_x - origin_x + box_width)) $((box_y - origin_y + box_height))"
+    local expected seen
+    expected=$(expected_board | sed '3,6s/^R/#/' | hide_cells "$hidden")
+    seen=$(board_picture e2e_win_box_open.png | hide_cells "$hidden")
+    [[ $seen == "$expected" ]] ||
+        fail "with the box open the board should be (see e2e_win_box_open.png):
+$expected
+but is:
+$seen"
+
+    # Without a window manager nothing gives the box focus; Enter presses its OK button.
+    xdo windowfocus --sync "$box" || fail "could not give the box the focus"
+    xdo key Return
+    wait_for_program "$SETTLE_LIMIT" "the message box to close after Enter" box_is_closed
+
+    clear_expected_board
+    wait_for_screen e2e_new_game.png "$(expected_board)" "$(strip_with_disc 0 R)" \
+        "a new game: an empty board and player 1's disc over column 0"
+
+    close_window
+    expect_exit_code_zero "after the close request"
+}
+
+# Each row: a name, the moves (column and button) played first, and the column of the move
+# whose fall the close request interrupts.
+readonly CLOSE_DURING_FALL_ROWS=(
+    "an ordinary fall||3"
+    "the fall that completes four in column 0|0 1;1 1;0 1;1 1;0 1;1 1|0"
+)
+
+case_closes_during_a_fall() {
+    local row name moves column move player instance=0
+    for row in "${CLOSE_DURING_FALL_ROWS[@]}"; do
+        IFS='|' read -r name moves column <<<"$row"
+        echo "row: close during $name"
+        instance=$((instance + 1))
+        start_program "_$instance"
+        clear_expected_board
+        player=1
+        if [[ -n $moves ]]; then
+            IFS=';' read -r -a move_list <<<"$moves"
+            for move in "${move_list[@]}"; do
+                play_move "$player" $move
+                player=$((3 - player))
+            done
+        fi
+        drop_in_column "$column" 1
+        sleep 0.1
+        close_window
+        # Nothing presses a key: a box that would open after the request must close by itself.
+        expect_exit_code_zero "after a close request during $name"
+    done
+}
+
+require_tools
+start_xvfb
+case $CASE in
+    opens_and_closes) case_opens_and_closes ;;
+    plays_a_game_to_a_win) case_plays_a_game_to_a_win ;;
+    closes_during_a_fall) case_closes_during_a_fall ;;
+    *) fail "unknown case $CASE" ;;
+esac
+echo "PASS ($CASE)"

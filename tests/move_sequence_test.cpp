@@ -1,0 +1,171 @@
+#include "PlayFixture.h"
+
+namespace {
+
+class FallTest : public PlayFixture, public testing::WithParamInterface<int> {};
+
+// The rows of the column that show the mover's disc at each pause of the fall.
+TEST_P(FallTest, ShowsTheDiscInEveryRowDownToTheLandingRow) {
+    const int landingRow = GetParam();
+    constexpr int column = 3;
+    // Alternating discs fill the column up to just below the landing row.
+    std::vector<std::string> rows(6, ".......");
+    for (int row = 5, player = 2; row > landingRow; --row, player = 3 - player) {
+        rows[row][column] = char('0' + player);
+    }
+    SetUpBoard({rows[0], rows[1], rows[2], rows[3], rows[4], rows[5]});
+    const int mover = CurrentPlayer;
+    MoveToColumn(column);
+    std::vector<std::vector<int>> shown;
+    duringFall = [&] {
+        std::vector<int> discRows;
+        for (int row = 0; row < 6; ++row) {
+            if (BoardCellShows(column, row, mover)) {
+                discRows.push_back(row);
+            }
+        }
+        shown.push_back(discRows);
+    };
+    ResetCounters();
+
+    ClickStrip(Qt::LeftButton, StripColumnCentre(column));
+
+    std::vector<std::vector<int>> expected;
+    for (int row = 0; row <= landingRow; ++row) {
+        expected.insert(expected.end(), 5, {row});
+        if (row < landingRow) {
+            expected.push_back({});
+        }
+    }
+    EXPECT_EQ(pauses, 6 * landingRow + 5);
+    EXPECT_EQ(boardPaints, 2 * landingRow + 1);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(rules::CellAt(Board, landingRow, column), mover);
+}
+
+INSTANTIATE_TEST_SUITE_P(LandingRows, FallTest, testing::Range(0, 6));
+
+struct Transition {
+    const char* name;
+    BoardText board;
+    std::function<void(PlayFixture&)> event;
+    struct {
+        std::string selector;  // the strip's discs afterwards
+        int player;            // to move afterwards
+        int hoverColumn;
+        int discs;  // on the board afterwards
+        std::string box;
+        rules::PerPlayer wins;
+        int pauses;
+        int stripPaints;
+    } after;
+};
+
+const BoardText kEmpty{".......", ".......", ".......", ".......", ".......", "......."};
+const BoardText kColumnZeroFull{"1......", "2......", "1......", "2......", "1......", "2......"};
+const BoardText kThreeInARow{".......", ".......", ".......", ".......", "222....", "111...."};
+const BoardText kLastDiscWins{"111222.", "2211221", "1122112", "2211221", "1122112", "1211221"};
+const BoardText kLastDiscDraws{"112211.", "2211221", "1122112", "2211221", "1122112", "2211221"};
+
+rules::PerPlayer Wins(int first, int second) {
+    rules::PerPlayer wins;
+    wins[1] = first;
+    wins[2] = second;
+    return wins;
+}
+
+class TransitionTest : public PlayFixture, public testing::WithParamInterface<Transition> {
+  public:
+    using PlayFixture::ClickStrip;
+    using PlayFixture::duringFall;
+    using PlayFixture::MoveOverStrip;
+    using PlayFixture::MoveToColumn;
+    using PlayFixture::PlayColumn;
+    using PlayFixture::SelectorDiscs;
+};
+
+void Play(PlayFixture& f, int column) {
+    static_cast<TransitionTest&>(f).PlayColumn(column);
+}
+
+void PrintTo(const Transition& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const Transition kTransitions[] = {
+    {"idle_pointer_to_a_new_column_moves_the_disc",
+     kEmpty,
+     [](PlayFixture& f) { static_cast<TransitionTest&>(f).MoveToColumn(4); },
+     {"....1..", 1, 4, 0, "", {}, 0, 1}},
+    {"idle_pointer_within_the_same_column_redraws_nothing",
+     kEmpty,
+     [](PlayFixture& f) {
+         static_cast<TransitionTest&>(f).MoveOverStrip(3);
+         static_cast<TransitionTest&>(f).MoveOverStrip(70);
+     },
+     {"1......", 1, 0, 0, "", {}, 0, 0}},
+    {"idle_release_plays_and_passes_the_turn",
+     kEmpty,
+     [](PlayFixture& f) { Play(f, 2); },
+     {"..2....", 2, 2, 1, "", {}, 35, 3}},
+    {"pointer_during_the_fall_is_followed_but_not_drawn",
+     kEmpty,
+     [](PlayFixture& f) {
+         auto& t = static_cast<TransitionTest&>(f);
+         t.duringFall = [&t] {
+             t.MoveToColumn(5);
+             EXPECT_EQ(t.SelectorDiscs(), ".......");
+         };
+         Play(f, 2);
+     },
+     {".....2.", 2, 5, 1, "", {}, 35, 3}},
+    {"release_during_the_fall_is_ignored",
+     kEmpty,
+     [](PlayFixture& f) {
+         auto& t = static_cast<TransitionTest&>(f);
+         t.duringFall = [&t] { t.ClickStrip(); };
+         Play(f, 2);
+     },
+     {"..2....", 2, 2, 1, "", {}, 35, 3}},
+    {"full_column_changes_nothing",
+     kColumnZeroFull,
+     [](PlayFixture& f) { Play(f, 0); },
+     {"1......", 1, 0, 6, "", {}, 0, 2}},
+    {"four_in_a_row_wins_and_starts_a_new_game",
+     kThreeInARow,
+     [](PlayFixture& f) { Play(f, 3); },
+     {"1......", 1, 0, 0, "le joueur: 1 à gagner", Wins(1, 0), 35, 3}},
+    {"last_disc_completing_four_wins",
+     kLastDiscWins,
+     [](PlayFixture& f) { Play(f, 6); },
+     {"1......", 1, 0, 0, "le joueur: 2 à gagner", Wins(0, 1), 5, 3}},
+    {"last_disc_without_four_draws",
+     kLastDiscDraws,
+     [](PlayFixture& f) { Play(f, 6); },
+     {"1......", 1, 0, 0, "égalité", Wins(0, 0), 5, 3}},
+};
+
+TEST_P(TransitionTest, LeavesTheGameAndTheStripAsExpected) {
+    const Transition& t = GetParam();
+    SetUpBoard(t.board);
+    std::string box;
+    AnswerNextBox([&](const QMessageBox& shown) { box = shown.text().toStdString(); });
+    ResetCounters();
+
+    t.event(*this);
+
+    EXPECT_EQ(SelectorDiscs(), t.after.selector);
+    EXPECT_EQ(CurrentPlayer, t.after.player);
+    EXPECT_EQ(HoverColumn, t.after.hoverColumn);
+    EXPECT_EQ(DiscsOnBoard(), t.after.discs);
+    EXPECT_EQ(box, t.after.box);
+    EXPECT_EQ(Wins(), t.after.wins);
+    EXPECT_EQ(pauses, t.after.pauses);
+    EXPECT_EQ(stripPaints, t.after.stripPaints);
+    EXPECT_FALSE(Busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TransitionTest, testing::ValuesIn(kTransitions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
