@@ -93,7 +93,7 @@ class WindowFixture : public testing::Test {
 
     // Answers the next message box by pressing Enter once `look` has seen the window.
     void AnswerNextBox(std::function<void(const QMessageBox&)> look = {}) {
-        auto* poll = new QTimer;
+        auto* poll = new QTimer(form);  // gone with the window if no box ever opens
         QObject::connect(poll, &QTimer::timeout, [poll, look] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) {
