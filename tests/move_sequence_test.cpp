@@ -169,3 +169,22 @@ INSTANTIATE_TEST_SUITE_P(States, TransitionTest, testing::ValuesIn(kTransitions)
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class FaultTest : public PlayFixture {};
+
+TEST_F(FaultTest, AFailureInTheMiddleOfAMoveLeavesTheGamePlayable) {
+    MoveToColumn(2);
+    Pause() = [] { throw std::runtime_error("the screen went away"); };
+
+    EXPECT_THROW(form->PaintBox4MouseUp(form->PaintBox4, TMouseButton::mbLeft, 0, 0, 0),
+                 std::runtime_error);
+
+    EXPECT_FALSE(Busy());
+    Pause() = [] { Application->ProcessMessages(); };
+    PlayColumn(4);
+    EXPECT_EQ(rules::CellAt(Board, 5, 4), 1) << "the next release plays a move";
+}
+
+}  // namespace
