@@ -125,7 +125,8 @@ start_xvfb() {
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_until "$START_LIMIT" "Xvfb to start" display_number_written
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
     # Qt wants a private runtime directory and warns without one.
     mkdir -m 0700 "$work/runtime"
     export XDG_RUNTIME_DIR=$work/runtime
@@ -174,7 +175,16 @@ close_window() {
 
 expect_exit_code_zero() {
     local why=$1
-    wait_until "$EXIT_LIMIT" "the program to exit $why" program_has_ended
+    local deadline=$((SECONDS + EXIT_LIMIT))
+    until program_has_ended; do
+        if ((SECONDS >= deadline)); then
+            local shot="e2e_${CASE}_not_ended.png" state='no message box is open'
+            shoot "$shot"
+            box_is_closed || state='a message box is open'
+            fail "the program did not exit within ${EXIT_LIMIT} s $why; $state (see $shot)"
+        fi
+        sleep 0.1
+    done
     local code=0
     wait "$app_pid" || code=$?
     app_pid=''
@@ -245,19 +255,22 @@ board_picture() {
 # Marks with "_" the cells of a board picture on standard input whose centre lies in a
 # rectangle "left top right bottom" (client coordinates), where another window hides them.
 hide_cells() {
-    awk -v rectangle="$1" -v columns="$COLUMNS" '
-        BEGIN { split(rectangle, h, " ") }
-        {
-            line = ""
-            for (column = 0; column < columns; column++) {
-                x = 78 * column + 39
-                y = 52 + int(105 * (NR - 1) / 2) + 26
-                c = substr($0, column + 1, 1)
-                if (x >= h[1] && x <= h[3] && y >= h[2] && y <= h[4]) c = "_"
-                line = line c
-            }
-            print line
-        }'
+    local row=0 column x y rectangle=() line cells
+    read -r -a rectangle <<<"$1"
+    while read -r cells; do
+        line=''
+        for ((column = 0; column < COLUMNS; column++)); do
+            x=$(cell_x "$column")
+            y=$(cell_y "$row")
+            if ((x >= rectangle[0] && x <= rectangle[2] && y >= rectangle[1] && y <= rectangle[3])); then
+                line+=_
+            else
+                line+=${cells:column:1}
+            fi
+        done
+        echo "$line"
+        row=$((row + 1))
+    done
 }
 
 # The strip in a screenshot as seven letters: "-" no disc, "R" red, "A" amber, "?" other.
@@ -298,7 +311,7 @@ $seen_board"
     done
 }
 
-# The board as the player moves so far have filled it, in the form board_picture prints.
+# The board as the moves so far have filled it, in the form board_picture prints.
 expected_cells=()
 clear_expected_board() {
     expected_cells=()
@@ -342,7 +355,7 @@ play_move() {
     if ((player == 2)); then letter=A next=R; fi
     drop_in_column "$column" "$button"
     expect_disc "$column" "$letter"
-    wait_for_screen "$work/settled.png" "$(expected_board)" "$(strip_with_disc "$column" "$next")" \
+    wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc "$column" "$next")" \
         "player $player's disc to land in column $column"
 }
 
@@ -365,23 +378,25 @@ case_opens_and_closes() {
 case_plays_a_game_to_a_win() {
     start_program
     clear_expected_board
-    wait_for_screen "$work/settled.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
+    wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
         "the first game to show an empty board and player 1's disc"
 
-    # Player 1's first move is followed at once by a release over column 4; it comes while
-    # the disc falls, so it must be ignored. The screenshot shows the fall under way.
-    drop_in_column 0 1
-    xdo mousemove "$(column_x 4)" $((origin_y + STRIP_Y)) click 1
+    # Player 1's first move is followed at once by a release over column 4. One xdotool
+    # call sends both, so the second surely comes while the disc falls and must be ignored.
+    # The screenshot shows the fall under way.
+    xdo mousemove "$(column_x 0)" $((origin_y + STRIP_Y)) click 1 \
+        mousemove "$(column_x 4)" $((origin_y + STRIP_Y)) click 1
     sleep 0.2
     shoot e2e_mid_fall.png
     expect_disc 0 R
-    wait_for_screen "$work/settled.png" "$(expected_board)" "$(strip_with_disc 4 A)" \
+    wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc 4 A)" \
         "player 1's disc to land in column 0, with the release during its fall ignored"
 
     # Releasing any button drops a disc; the players alternate from here.
-    local move player=2
+    local move column button player=2
     for move in "1 3" "0 2" "1 1" "0 3" "1 2"; do
-        play_move "$player" $move
+        read -r column button <<<"$move"
+        play_move "$player" "$column" "$button"
         player=$((3 - player))
     done
 
@@ -403,7 +418,8 @@ case_plays_a_game_to_a_win() {
     ((off_x >= -2 && off_x <= 2 && off_y >= -2 && off_y <= 2)) ||
         fail "the box (${box_width}x${box_height}+${box_x}+${box_y}) is not centred on the screen"
 
-    # The board behind the box shows the four struck through; cells the box hides are "_".
+    # The board behind the box shows the four struck through: the black line covers the
+    # centres of the top four cells of column 0. Cells the box hides are "_".
     expect_disc 0 R
     shoot e2e_win_box_open.png
     local hidden="$((box_x - origin_x)) $((box_y - origin_y))"
@@ -431,14 +447,33 @@ $seen"
 }
 
 # Each row: a name, the moves (column and button) played first, and the column of the move
-# whose fall the close request interrupts.
+# whose fall the close request interrupts. Both interrupted discs fall the whole column,
+# which takes about half a second.
 readonly CLOSE_DURING_FALL_ROWS=(
     "an ordinary fall||3"
-    "the fall that completes four in column 0|0 1;1 1;0 1;1 1;0 1;1 1|0"
+    "the fall that completes four in the bottom row|0 1;0 1;1 1;1 1;2 1;2 1|3"
 )
 
+# Clicks a column and sends the close request about a tenth of a second later. The sending
+# tool is started and connected beforehand; the request follows the release through the
+# same X server, so the program sees the release first.
+drop_and_close() {
+    local column=$1
+    coproc sender { timeout 20 "$SEND_CLOSE_REQUEST" --when-told "$main_window"; }
+    # shellcheck disable=SC2154  # bash sets sender_PID for the coproc
+    local sender_pid=$sender_PID ready=''
+    read -r -t 10 -u "${sender[0]}" ready || true
+    [[ $ready == ready ]] || fail "the close request tool did not get ready"
+    drop_in_column "$column" 1
+    sleep 0.1
+    echo send >&"${sender[1]}" || fail "the close request tool ended before it was told to send"
+    local code=0
+    wait "$sender_pid" || code=$?
+    ((code == 0)) || fail "the close request tool failed with code $code"
+}
+
 case_closes_during_a_fall() {
-    local row name moves column move player instance=0
+    local row name moves column move move_list=() move_column button player instance=0
     for row in "${CLOSE_DURING_FALL_ROWS[@]}"; do
         IFS='|' read -r name moves column <<<"$row"
         echo "row: close during $name"
@@ -449,13 +484,12 @@ case_closes_during_a_fall() {
         if [[ -n $moves ]]; then
             IFS=';' read -r -a move_list <<<"$moves"
             for move in "${move_list[@]}"; do
-                play_move "$player" $move
+                read -r move_column button <<<"$move"
+                play_move "$player" "$move_column" "$button"
                 player=$((3 - player))
             done
         fi
-        drop_in_column "$column" 1
-        sleep 0.1
-        close_window
+        drop_and_close "$column"
         # Nothing presses a key: a box that would open after the request must close by itself.
         expect_exit_code_zero "after a close request during $name"
     done

@@ -3,7 +3,12 @@
 // timestamp. Destroying the window instead (as `xdotool windowclose` does) would skip the
 // program's own close handling, which is what the end-to-end tests exercise.
 //
-// Usage: send_close_request WINDOW_ID   (decimal or 0x-prefixed hexadecimal)
+// Usage: send_close_request [--when-told] WINDOW_ID   (decimal or 0x-prefixed hexadecimal)
+//
+// With --when-told the tool connects first, prints "ready", and sends once a line (or the
+// end) arrives on its standard input. Starting a process takes long enough on a busy
+// machine that a request meant for the middle of a half-second animation could otherwise
+// come after it.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,8 +33,8 @@ int RememberError(Display* display, XErrorEvent* error) {
 // The server's current time, read from the PropertyNotify that an empty property append
 // causes; a window manager stamps its request with the time of the click that caused it.
 Time ServerTime(Display* display) {
-    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0,
-                                             0, 0);
+    const Window probe =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display, probe, PropertyChangeMask);
     const Atom name = XInternAtom(display, "QUATROLLE_E2E_TIMESTAMP", False);
     const unsigned char nothing = 0;
@@ -42,15 +48,17 @@ Time ServerTime(Display* display) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s WINDOW_ID\n", argv[0]);
+    const bool whenTold = argc == 3 && std::strcmp(argv[1], "--when-told") == 0;
+    if (argc != 2 && !whenTold) {
+        std::fprintf(stderr, "usage: %s [--when-told] WINDOW_ID\n", argv[0]);
         return 2;
     }
+    const char* id = argv[argc - 1];
     char* end = nullptr;
     errno = 0;
-    const unsigned long window = std::strtoul(argv[1], &end, 0);
-    if (errno != 0 || end == argv[1] || *end != '\0' || window == 0) {
-        std::fprintf(stderr, "send_close_request: not a window id: %s\n", argv[1]);
+    const unsigned long window = std::strtoul(id, &end, 0);
+    if (errno != 0 || end == id || *end != '\0' || window == 0) {
+        std::fprintf(stderr, "send_close_request: not a window id: %s\n", id);
         return 2;
     }
 
@@ -60,13 +68,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(RememberError);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+
+    if (whenTold) {
+        std::puts("ready");
+        std::fflush(stdout);
+        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+        }
+    }
 
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.message_type = protocols;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
     event.xclient.data.l[1] = static_cast<long>(ServerTime(display));
 
     // An empty event mask delivers the message to the client that created the window, as
@@ -75,7 +92,7 @@ int main(int argc, char** argv) {
     XSync(display, False);
     XCloseDisplay(display);
     if (!sent || failed) {
-        std::fprintf(stderr, "send_close_request: could not send to window %s\n", argv[1]);
+        std::fprintf(stderr, "send_close_request: could not send to window %s\n", id);
         return 1;
     }
     return 0;
