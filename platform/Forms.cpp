@@ -97,6 +97,10 @@ TControl* TForm::FindComponent(const std::string& name) {
 void TForm::ShowAtDesignPlace() {
     move(designPosition_);
     show();
+    // Reading the icon takes a few milliseconds that the window need not wait for.
+    if (!iconPath_.empty()) {
+        setWindowIcon(QIcon(QString::fromStdString(iconPath_)));
+    }
 }
 
 void TForm::RoutePointer(const QMouseEvent& event) {

@@ -69,6 +69,7 @@ class TForm : public TWinControl {
     TControl* capture_ = nullptr;
     QSize resizedFor_;
     QPoint designPosition_;
+    std::string iconPath_;
 };
 
 class TApplication {
