@@ -7,7 +7,7 @@
 #include "WindowFixture.h"
 
 class PlayFixture : public WindowFixture {
-  protected:
+  public:
     PlayFixture() {
         Pause() = [this] {
             ++pauses;

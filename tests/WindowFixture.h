@@ -30,8 +30,9 @@ struct TForm1Probe {
     static void NewGame(TForm1& form) { form.NewGame(); }
 };
 
+// Its helpers are public so that tables of cases can drive the window.
 class WindowFixture : public testing::Test {
-  protected:
+  public:
     WindowFixture() : application_("quatrolle") {
         Application->CreateForm(Form1);
         form = Form1;

@@ -74,18 +74,10 @@ rules::PerPlayer Wins(int first, int second) {
     return wins;
 }
 
-class TransitionTest : public PlayFixture, public testing::WithParamInterface<Transition> {
-  public:
-    using PlayFixture::ClickStrip;
-    using PlayFixture::duringFall;
-    using PlayFixture::MoveOverStrip;
-    using PlayFixture::MoveToColumn;
-    using PlayFixture::PlayColumn;
-    using PlayFixture::SelectorDiscs;
-};
+class TransitionTest : public PlayFixture, public testing::WithParamInterface<Transition> {};
 
 void Play(PlayFixture& f, int column) {
-    static_cast<TransitionTest&>(f).PlayColumn(column);
+    f.PlayColumn(column);
 }
 
 void PrintTo(const Transition& c, std::ostream* out) {
@@ -95,13 +87,13 @@ void PrintTo(const Transition& c, std::ostream* out) {
 const Transition kTransitions[] = {
     {"idle_pointer_to_a_new_column_moves_the_disc",
      kEmpty,
-     [](PlayFixture& f) { static_cast<TransitionTest&>(f).MoveToColumn(4); },
+     [](PlayFixture& f) { f.MoveToColumn(4); },
      {"....1..", 1, 4, 0, "", {}, 0, 1}},
     {"idle_pointer_within_the_same_column_redraws_nothing",
      kEmpty,
      [](PlayFixture& f) {
-         static_cast<TransitionTest&>(f).MoveOverStrip(3);
-         static_cast<TransitionTest&>(f).MoveOverStrip(70);
+         f.MoveOverStrip(3);
+         f.MoveOverStrip(70);
      },
      {"1......", 1, 0, 0, "", {}, 0, 0}},
     {"idle_release_plays_and_passes_the_turn",
@@ -111,7 +103,7 @@ const Transition kTransitions[] = {
     {"pointer_during_the_fall_is_followed_but_not_drawn",
      kEmpty,
      [](PlayFixture& f) {
-         auto& t = static_cast<TransitionTest&>(f);
+         auto& t = f;
          t.duringFall = [&t] {
              t.MoveToColumn(5);
              EXPECT_EQ(t.SelectorDiscs(), ".......");
@@ -122,7 +114,7 @@ const Transition kTransitions[] = {
     {"release_during_the_fall_is_ignored",
      kEmpty,
      [](PlayFixture& f) {
-         auto& t = static_cast<TransitionTest&>(f);
+         auto& t = f;
          t.duringFall = [&t] { t.ClickStrip(); };
          Play(f, 2);
      },
