@@ -103,10 +103,9 @@ const Transition kTransitions[] = {
     {"pointer_during_the_fall_is_followed_but_not_drawn",
      kEmpty,
      [](PlayFixture& f) {
-         auto& t = f;
-         t.duringFall = [&t] {
-             t.MoveToColumn(5);
-             EXPECT_EQ(t.SelectorDiscs(), ".......");
+         f.duringFall = [&f] {
+             f.MoveToColumn(5);
+             EXPECT_EQ(f.SelectorDiscs(), ".......");
          };
          Play(f, 2);
      },
@@ -114,8 +113,7 @@ const Transition kTransitions[] = {
     {"release_during_the_fall_is_ignored",
      kEmpty,
      [](PlayFixture& f) {
-         auto& t = f;
-         t.duringFall = [&t] { t.ClickStrip(); };
+         f.duringFall = [&f] { f.ClickStrip(); };
          Play(f, 2);
      },
      {"..2....", 2, 2, 1, "", {}, 35, 3}},
