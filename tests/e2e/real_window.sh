@@ -371,6 +371,9 @@ case_opens_and_closes() {
     local class
     class=$(timeout 10 xprop -id "$main_window" WM_CLASS)
     [[ $class == *'= "quatrolle", "quatrolle"' ]] || fail "unexpected class: $class"
+    clear_expected_board
+    wait_for_screen e2e_first_screen.png "$(expected_board)" "$(strip_with_disc 0 R)" \
+        "the first screen: an empty board and player 1's disc over the first column"
     close_window
     expect_exit_code_zero "after the close request"
 }
