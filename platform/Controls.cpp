@@ -220,9 +220,11 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 
 void TLabel::SetCaption(const std::string& caption) {
     caption_ = caption;
+    // The height stays as designed: the substitute fonts run a pixel or three shorter than
+    // the ones the window was laid out for, and the text keeps its place at the top.
     const QFontMetrics metrics(QtFont());
     SetBounds(Left(), Top(), metrics.horizontalAdvance(QString::fromStdString(caption_)),
-              metrics.height());
+              std::max(Height(), metrics.height()));
     Refresh();
 }
 

@@ -149,7 +149,7 @@ class TPaintBox : public TControl {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A label is as wide and as high as its text and keeps its left edge.
+// A label is as wide as its text, at least as high, and keeps its left edge.
 class TLabel : public TControl {
   public:
     using TControl::TControl;

@@ -56,8 +56,9 @@ TEST_F(MainWindowTest, RegionsAtTheInitialSizeFollowTheLayoutAndSettle) {
     for (const auto& [control, rect] : expected) {
         EXPECT_EQ(Bounds(control), rect) << control->Name;
     }
-    EXPECT_EQ(form->Label1->Left(), 538);
-    EXPECT_EQ(form->Label1->Top(), 16);
+    EXPECT_EQ(Bounds(form->Label1), At(538, 16, form->Label1->Width(), 20));
+    EXPECT_EQ(Bounds(form->Label3), At(64, 16, form->Label3->Width(), 13));
+    EXPECT_GT(form->Label1->Width(), 0) << "as wide as its text";
 
     form->FormResize(form);
     for (const auto& [control, rect] : expected) {
