@@ -389,8 +389,17 @@ case_plays_a_game_to_a_win() {
     # The screenshot shows the fall under way.
     xdo mousemove "$(column_x 0)" $((origin_y + STRIP_Y)) click 1 \
         mousemove "$(column_x 4)" $((origin_y + STRIP_Y)) click 1
-    sleep 0.2
-    shoot e2e_mid_fall.png
+    # The fall is seen: some screenshot taken on the way catches the disc above the bottom row.
+    local shot column_zero caught=''
+    for ((shot = 0; shot < 40; shot++)); do
+        shoot e2e_mid_fall.png
+        column_zero=$(board_picture e2e_mid_fall.png | cut -c1 | tr -d '\n')
+        if [[ ${column_zero:0:5} == *R* ]]; then
+            caught=yes
+            break
+        fi
+    done
+    [[ -n $caught ]] || fail "no screenshot caught the disc falling down column 0"
     expect_disc 0 R
     wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc 4 A)" \
         "player 1's disc to land in column 0, with the release during its fall ignored"
