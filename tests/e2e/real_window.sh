@@ -56,6 +56,11 @@ cleanup() {
         echo "--- output of the program ($program_log) ---" >&2
         cat "$program_log" >&2
     fi
+    if ((status != 0)) && [[ -n $work && -s $work/xvfb.log ]]; then
+        echo "--- output of Xvfb (display :$(head -n 1 "$work/display" 2>/dev/null)) ---" >&2
+        cat "$work/xvfb.log" >&2
+        ls -la /tmp/.X11-unix/ /tmp/.X*-lock >&2 2>/dev/null || true
+    fi
     if [[ -n $work ]]; then
         rm -rf "$work"
     fi
@@ -67,7 +72,7 @@ trap 'exit 143' TERM
 
 require_tools() {
     local tool package
-    for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xprop:x11-utils \
+    for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xprop:x11-utils xdpyinfo:x11-utils \
         import:imagemagick convert:imagemagick timeout:coreutils; do
         package=${tool#*:}
         tool=${tool%%:*}
@@ -110,27 +115,47 @@ wait_for_program() {
     done
 }
 
-display_number_written() {
-    [[ $(wc -l <"$work/display") -ge 1 ]] && return 0
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$work/xvfb.log")"
-    return 1
+# Xvfb's own choice of a free display (-displayfd alone) probes numbers in use by other
+# servers and, doing so, removes their sockets, so tests running side by side would break
+# each other's displays. A display number of our own choosing is safe: Xvfb refuses it at
+# once, touching nothing, while another server holds it, and then another number is tried.
+start_xvfb() {
+    local number
+    work=$(mktemp -d "${TMPDIR:-/tmp}/quatrolle-e2e.XXXXXX")
+    for _ in $(seq 1 20); do
+        number=$((100 + RANDOM % 900))
+        : >"$work/display"
+        # An X server resets itself whenever its last client leaves, and a client that
+        # connects during the reset is turned away; the tools here come and go all the time.
+        Xvfb ":$number" -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" \
+            -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        if wait_for_display; then
+            DISPLAY=":$number"
+            export DISPLAY
+            # Qt wants a private runtime directory and warns without one.
+            mkdir -m 0700 "$work/runtime"
+            export XDG_RUNTIME_DIR=$work/runtime
+            export QT_QPA_PLATFORM=xcb
+            timeout 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY refused a client"
+            return 0
+        fi
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=''
+    done
+    fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
 }
 
-# Xvfb picks a free display itself and writes its number once it accepts connections, so
-# tests running side by side never collide.
-start_xvfb() {
-    work=$(mktemp -d "${TMPDIR:-/tmp}/quatrolle-e2e.XXXXXX")
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp \
-        3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    wait_until "$START_LIMIT" "Xvfb to start" display_number_written
-    DISPLAY=":$(head -n 1 "$work/display")"
-    export DISPLAY
-    # Qt wants a private runtime directory and warns without one.
-    mkdir -m 0700 "$work/runtime"
-    export XDG_RUNTIME_DIR=$work/runtime
-    export QT_QPA_PLATFORM=xcb
+# Succeeds once Xvfb has written its display number, which it does when it accepts
+# connections; fails when it ends first.
+wait_for_display() {
+    local deadline=$((SECONDS + START_LIMIT))
+    while ((SECONDS < deadline)); do
+        [[ $(wc -l <"$work/display") -ge 1 ]] && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    fail "timed out after ${START_LIMIT} s waiting for Xvfb to start"
 }
 
 find_main_window() {
@@ -201,8 +226,10 @@ drop_in_column() {
     xdo mousemove "$(column_x "$column")" $((origin_y + STRIP_Y)) click "$button"
 }
 
+# Takes a screenshot of the whole screen; the file appears only once it is complete.
 shoot() {
-    timeout 10 import -window root "$1" || fail "could not take the screenshot $1"
+    timeout 10 import -window root "$work/shot.png" || fail "could not take the screenshot $1"
+    mv -f "$work/shot.png" "$1"
 }
 
 # Client coordinates of the centre of a board cell.
@@ -354,9 +381,31 @@ play_move() {
     local letter=R next=A
     if ((player == 2)); then letter=A next=R; fi
     drop_in_column "$column" "$button"
+    look_for_falling_disc "$column"
     expect_disc "$column" "$letter"
     wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc "$column" "$next")" \
         "player $player's disc to land in column $column"
+}
+
+# The fall must be seen on screen: a screenshot taken just after a release has to catch a
+# disc above the cell where it lands. One screenshot per move is taken until one does, so
+# that a slow machine, on which a screenshot may outlast a fall, has every move's chance.
+fall_seen=''
+look_for_falling_disc() {
+    local column=$1 cells landing_row=-1 row
+    [[ -z $fall_seen ]] || return 0
+    for ((row = ROWS - 1; row >= 0; row--)); do
+        if [[ ${expected_cells[row * COLUMNS + column]} == . ]]; then
+            landing_row=$row
+            break
+        fi
+    done
+    shoot e2e_mid_fall.png
+    # A screenshot that cannot be read counts as one that caught nothing.
+    if cells=$(board_picture e2e_mid_fall.png | cut -c$((column + 1)) | tr -d '\n') &&
+        [[ ${cells:0:landing_row} == *[RA]* ]]; then
+        fall_seen=yes
+    fi
 }
 
 # --- The cases ---
@@ -386,20 +435,9 @@ case_plays_a_game_to_a_win() {
 
     # Player 1's first move is followed at once by a release over column 4. One xdotool
     # call sends both, so the second surely comes while the disc falls and must be ignored.
-    # The screenshot shows the fall under way.
     xdo mousemove "$(column_x 0)" $((origin_y + STRIP_Y)) click 1 \
         mousemove "$(column_x 4)" $((origin_y + STRIP_Y)) click 1
-    # The fall is seen: some screenshot taken on the way catches the disc above the bottom row.
-    local shot column_zero caught=''
-    for ((shot = 0; shot < 40; shot++)); do
-        shoot e2e_mid_fall.png
-        column_zero=$(board_picture e2e_mid_fall.png | cut -c1 | tr -d '\n')
-        if [[ ${column_zero:0:5} == *R* ]]; then
-            caught=yes
-            break
-        fi
-    done
-    [[ -n $caught ]] || fail "no screenshot caught the disc falling down column 0"
+    look_for_falling_disc 0
     expect_disc 0 R
     wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc 4 A)" \
         "player 1's disc to land in column 0, with the release during its fall ignored"
@@ -411,6 +449,7 @@ case_plays_a_game_to_a_win() {
         play_move "$player" "$column" "$button"
         player=$((3 - player))
     done
+    [[ -n $fall_seen ]] || fail "no screenshot caught a disc on its way down (e2e_mid_fall.png)"
 
     # The fourth red disc in column 0 wins.
     drop_in_column 0 1
