@@ -56,6 +56,11 @@ void TControl::SetFont(const TFont& font) {
     font_ = font;
 }
 
+void TControl::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    Refresh();
+}
+
 void TControl::Refresh() {
     if (isVisible()) {
         repaint();
@@ -184,22 +189,17 @@ void TWinControl::Realign() {
     aligning_ = false;
 }
 
-void TPanel::SetCaption(const std::string& caption) {
-    caption_ = caption;
-    Refresh();
-}
-
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Resolve(Color));
     if (BevelOuter == TBevelCut::bvRaised) {
         DrawRaisedEdge(painter, rect(), Resolve(clBtnHighlight), Resolve(clBtnShadow));
     }
-    if (!caption_.empty()) {
+    if (!Caption().empty()) {
         painter.setFont(QtFont());
         painter.setPen(Resolve(Font().Color));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
-                         QString::fromStdString(caption_));
+                         QString::fromStdString(Caption()));
     }
 }
 
@@ -219,13 +219,12 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 }
 
 void TLabel::SetCaption(const std::string& caption) {
-    caption_ = caption;
     // The height stays as designed: the substitute fonts run a pixel or three shorter than
     // the ones the window was laid out for, and the text keeps its place at the top.
     const QFontMetrics metrics(QtFont());
-    SetBounds(Left(), Top(), metrics.horizontalAdvance(QString::fromStdString(caption_)),
+    SetBounds(Left(), Top(), metrics.horizontalAdvance(QString::fromStdString(caption)),
               std::max(Height(), metrics.height()));
-    Refresh();
+    TControl::SetCaption(caption);
 }
 
 void TLabel::paintEvent(QPaintEvent*) {
@@ -234,7 +233,7 @@ void TLabel::paintEvent(QPaintEvent*) {
     painter.setFont(QtFont());
     painter.setPen(Resolve(Font().Color));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     QString::fromStdString(caption_));
+                     QString::fromStdString(Caption()));
 }
 
 void TBevel::paintEvent(QPaintEvent*) {

@@ -85,7 +85,9 @@ class TControl : public QWidget, public TObject {
     // The font of its own, or else its parent's.
     const TFont& Font() const;
     void SetFont(const TFont& font);
-    virtual void SetCaption(const std::string&) {}
+    // The text the control shows, repainted at once when it changes.
+    const std::string& Caption() const { return caption_; }
+    virtual void SetCaption(const std::string& caption);
 
     // Repaints at once when the window is on screen; otherwise does nothing.
     void Refresh();
@@ -105,6 +107,7 @@ class TControl : public QWidget, public TObject {
   private:
     TWinControl* parent_;
     std::optional<TFont> font_;
+    std::string caption_;
 };
 
 // A control that holds others and places the aligned ones.
@@ -129,14 +132,9 @@ class TPanel : public TWinControl {
   public:
     using TWinControl::TWinControl;
     TBevelCut BevelOuter = TBevelCut::bvRaised;
-    void SetCaption(const std::string& caption) override;
-    const std::string& Caption() const { return caption_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-
-  private:
-    std::string caption_;
 };
 
 class TPaintBox : public TControl {
@@ -154,13 +152,9 @@ class TLabel : public TControl {
   public:
     using TControl::TControl;
     void SetCaption(const std::string& caption) override;
-    const std::string& Caption() const { return caption_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-
-  private:
-    std::string caption_;
 };
 
 // A box outline, light on the top and left edges and dark on the others; its inside

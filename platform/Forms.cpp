@@ -55,6 +55,7 @@ std::optional<TMouseButton> ButtonOf(const QMouseEvent& event) {
 TForm::TForm() : TWinControl(nullptr) {}
 
 void TForm::SetCaption(const std::string& caption) {
+    TWinControl::SetCaption(caption);
     setWindowTitle(QString::fromStdString(caption));
 }
 
