@@ -120,6 +120,12 @@ void TControl::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void TControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (TForm* form = OwnerForm()) {
+        form->RoutePointer(*event);
+    }
+}
+
 TWinControl::TWinControl(TWinControl* parent) : TControl(parent) {}
 
 void TWinControl::Resized() {

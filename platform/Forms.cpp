@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include <chrono>
@@ -48,6 +49,32 @@ std::optional<TMouseButton> ButtonOf(const QMouseEvent& event) {
         default:
             return std::nullopt;
     }
+}
+
+// The frame the window manager has put around a shown window.
+QMargins FrameOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+// Centres a window that is about to be shown, frame included, on the monitor that shows
+// the main window, so that the players find it where they are looking. Its own frame is
+// not known before it is shown; the main window's is the best guess, as the window
+// manager frames both alike.
+void CentreOnTheMainWindowsScreen(QWidget& window) {
+    const TForm* main = Application ? Application->MainForm() : nullptr;
+    const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QMargins frame = main && main->isVisible() ? FrameOf(*main) : QMargins();
+    const QSize outer = window.size().grownBy(frame);
+    const QRect area = screen->geometry();
+    // A window's position is that of its frame.
+    window.move(area.left() + (area.width() - outer.width()) / 2,
+                area.top() + (area.height() - outer.height()) / 2);
 }
 
 }  // namespace
@@ -106,17 +133,25 @@ void TForm::ShowAtDesignPlace() {
 
 void TForm::RoutePointer(const QMouseEvent& event) {
     const QPointF global = event.globalPosition();
-    if (event.type() == QEvent::MouseButtonPress) {
+    // The second press of a double click is a press like the first.
+    const bool pressed =
+        event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
+    const bool leftReleased =
+        event.type() == QEvent::MouseButtonRelease && event.button() == Qt::LeftButton;
+    // A left release can go astray, for instance into a modal box; once the left button is
+    // no longer held, the capture it began has ended, whatever became of its release.
+    if (!leftReleased && !event.buttons().testFlag(Qt::LeftButton)) {
+        ReleaseCapture();
+    }
+    if (pressed) {
         if (event.button() == Qt::LeftButton) {
             capture_ = ControlAt(global);
         }
         return;
     }
     TControl* target = capture_ ? capture_ : ControlAt(global);
-    const bool leftReleased =
-        event.type() == QEvent::MouseButtonRelease && event.button() == Qt::LeftButton;
     if (leftReleased) {
-        capture_ = nullptr;
+        ReleaseCapture();
     }
     if (!target) {
         return;
@@ -131,6 +166,10 @@ void TForm::RoutePointer(const QMouseEvent& event) {
             target->OnMouseUp(target, *button, ShiftOf(event), x, y);
         }
     }
+}
+
+void TForm::ReleaseCapture() {
+    capture_ = nullptr;
 }
 
 TControl* TForm::ControlAt(const QPointF& globalPosition) {
@@ -204,6 +243,12 @@ void TApplication::ProcessMessages() {
     QApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void TApplication::ReleaseCapture() {
+    for (const auto& form : forms_) {
+        form->ReleaseCapture();
+    }
+}
+
 void TApplication::Post(TForm* target, const TMessage& message) {
     posted_.emplace_back(target, message);
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -242,15 +287,17 @@ void ShowMessage(const std::string& text) {
     if (!Application || Application->Terminated()) {
         return;
     }
+    // A left press whose release the box takes would otherwise leave its control capturing.
+    Application->ReleaseCapture();
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application->Title()),
                     QString::fromStdString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    // Some styles put an icon on the OK button; the box shows its text alone.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        box.move(screen->geometry().center() - box.rect().center());
-    }
+    CentreOnTheMainWindowsScreen(box);
     box.show();
     while (box.isVisible() && !Application->Terminated()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -53,10 +53,13 @@ class TForm : public TWinControl {
     // Shows the window where its definition placed it.
     void ShowAtDesignPlace();
 
-    // Where every pointer event of the window's controls goes first: a left press captures
-    // the pointer for the control under it until the left button is released; otherwise
-    // moves and releases go to the control under the pointer.
+    // Where every pointer event of the window's controls goes first: a left press (the
+    // second of a double click too) captures the pointer for the control under it until
+    // the left button is released; otherwise moves and releases go to the control under
+    // the pointer.
     void RoutePointer(const QMouseEvent& event);
+    // Ends a capture that a left press began, so that pointer input goes where it points.
+    void ReleaseCapture();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -106,6 +109,8 @@ class TApplication {
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
     void Post(TForm* target, const TMessage& message);
+    // Ends every capture of every window.
+    void ReleaseCapture();
 
   private:
     void DispatchPostedMessages();
@@ -129,7 +134,8 @@ void PostMessage(TForm* handle, unsigned msg, int wParam, int lParam);
 
 void Sleep(unsigned milliseconds);
 
-// A modal box with the text and one OK button, titled with the application's title. The
-// other windows keep repainting but take no input until it is closed. Once the program has
-// been asked to close, the box closes again at once.
+// A modal box with the text and one OK button, titled with the application's title and
+// centred on the monitor of the main window. It ends any pointer capture. The other windows
+// keep repainting but take no input until it is closed. Once the program has been asked to
+// close, the box closes again at once.
 void ShowMessage(const std::string& text);

@@ -53,7 +53,7 @@ struct Transition {
         std::string selector;  // the strip's discs afterwards
         int player;            // to move afterwards
         int hoverColumn;
-        int discs;  // on the board afterwards
+        BoardText board;
         std::string box;
         rules::PerPlayer wins;
         int pauses;
@@ -66,6 +66,8 @@ const BoardText kColumnZeroFull{"1......", "2......", "1......", "2......", "1..
 const BoardText kThreeInARow{".......", ".......", ".......", ".......", "222....", "111...."};
 const BoardText kLastDiscWins{"111222.", "2211221", "1122112", "2211221", "1122112", "1211221"};
 const BoardText kLastDiscDraws{"112211.", "2211221", "1122112", "2211221", "1122112", "2211221"};
+const BoardText kOneDiscInColumnTwo{".......", ".......", ".......",
+                                    ".......", ".......", "..1...."};
 
 rules::PerPlayer Wins(int first, int second) {
     rules::PerPlayer wins;
@@ -88,18 +90,18 @@ const Transition kTransitions[] = {
     {"idle_pointer_to_a_new_column_moves_the_disc",
      kEmpty,
      [](PlayFixture& f) { f.MoveToColumn(4); },
-     {"....1..", 1, 4, 0, "", {}, 0, 1}},
+     {"....1..", 1, 4, kEmpty, "", {}, 0, 1}},
     {"idle_pointer_within_the_same_column_redraws_nothing",
      kEmpty,
      [](PlayFixture& f) {
          f.MoveOverStrip(3);
          f.MoveOverStrip(70);
      },
-     {"1......", 1, 0, 0, "", {}, 0, 0}},
+     {"1......", 1, 0, kEmpty, "", {}, 0, 0}},
     {"idle_release_plays_and_passes_the_turn",
      kEmpty,
      [](PlayFixture& f) { Play(f, 2); },
-     {"..2....", 2, 2, 1, "", {}, 35, 3}},
+     {"..2....", 2, 2, kOneDiscInColumnTwo, "", {}, 35, 3}},
     {"pointer_during_the_fall_is_followed_but_not_drawn",
      kEmpty,
      [](PlayFixture& f) {
@@ -109,30 +111,30 @@ const Transition kTransitions[] = {
          };
          Play(f, 2);
      },
-     {".....2.", 2, 5, 1, "", {}, 35, 3}},
+     {".....2.", 2, 5, kOneDiscInColumnTwo, "", {}, 35, 3}},
     {"release_during_the_fall_is_ignored",
      kEmpty,
      [](PlayFixture& f) {
          f.duringFall = [&f] { f.ClickStrip(); };
          Play(f, 2);
      },
-     {"..2....", 2, 2, 1, "", {}, 35, 3}},
+     {"..2....", 2, 2, kOneDiscInColumnTwo, "", {}, 35, 3}},
     {"full_column_changes_nothing",
      kColumnZeroFull,
      [](PlayFixture& f) { Play(f, 0); },
-     {"1......", 1, 0, 6, "", {}, 0, 2}},
+     {"1......", 1, 0, kColumnZeroFull, "", {}, 0, 2}},
     {"four_in_a_row_wins_and_starts_a_new_game",
      kThreeInARow,
      [](PlayFixture& f) { Play(f, 3); },
-     {"1......", 1, 0, 0, "le joueur: 1 à gagner", Wins(1, 0), 35, 3}},
+     {"1......", 1, 0, kEmpty, "le joueur: 1 à gagner", Wins(1, 0), 35, 3}},
     {"last_disc_completing_four_wins",
      kLastDiscWins,
      [](PlayFixture& f) { Play(f, 6); },
-     {"1......", 1, 0, 0, "le joueur: 2 à gagner", Wins(0, 1), 5, 3}},
+     {"1......", 1, 0, kEmpty, "le joueur: 2 à gagner", Wins(0, 1), 5, 3}},
     {"last_disc_without_four_draws",
      kLastDiscDraws,
      [](PlayFixture& f) { Play(f, 6); },
-     {"1......", 1, 0, 0, "égalité", Wins(0, 0), 5, 3}},
+     {"1......", 1, 0, kEmpty, "égalité", Wins(0, 0), 5, 3}},
 };
 
 TEST_P(TransitionTest, LeavesTheGameAndTheStripAsExpected) {
@@ -147,7 +149,7 @@ TEST_P(TransitionTest, LeavesTheGameAndTheStripAsExpected) {
     EXPECT_EQ(SelectorDiscs(), t.after.selector);
     EXPECT_EQ(CurrentPlayer, t.after.player);
     EXPECT_EQ(HoverColumn, t.after.hoverColumn);
-    EXPECT_EQ(DiscsOnBoard(), t.after.discs);
+    EXPECT_EQ(Board, ParseBoard(t.after.board).board);
     EXPECT_EQ(box, t.after.box);
     EXPECT_EQ(Wins(), t.after.wins);
     EXPECT_EQ(pauses, t.after.pauses);

@@ -101,4 +101,92 @@ TEST_F(PointerTest, ResizingDuringTheFallChangesNothingOfTheFall) {
     EXPECT_EQ(HoverColumn, 6) << "later positions use the new width";
 }
 
+TEST_F(PointerTest, ColumnsAreAsWideAsTheStripsSeventhRoundedDownFromTheLeftEdge) {
+    // Client widths whose strips, 142 pixels narrower, are no multiple of seven.
+    for (const int clientWidth : {692, 645, 780}) {
+        form->resize(clientWidth, 408);
+        const int width = form->PaintBox4->Width();
+        ASSERT_NE(width % 7, 0);
+        const int columnWidth = width / 7;
+        for (int column = 1; column < 7; ++column) {
+            MoveOverStrip(column * columnWidth - 1);
+            EXPECT_EQ(HoverColumn, column - 1)
+                << "last pixel before column " << column << " of " << width;
+            MoveOverStrip(column * columnWidth);
+            EXPECT_EQ(HoverColumn, column) << "first pixel of column " << column << " of " << width;
+        }
+    }
+}
+
+struct DoubleClickCase {
+    const char* name;
+    bool onTheStrip;  // the double click is on the strip, else on the board view
+    int discsAfter;   // once the second press has been dragged to the other and released
+    int hoverColumnAfter;
+};
+
+void PrintTo(const DoubleClickCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The first click of a double click on the strip plays column 2. The second press is held,
+// dragged to column 4 of the other control and released there.
+const DoubleClickCase kDoubleClicks[] = {
+    {"second_press_on_the_strip_captures_and_plays_over_the_board", true, 2, 4},
+    {"second_press_on_the_board_view_keeps_the_strip_out", false, 0, 0},
+};
+
+class DoubleClickTest : public PointerTest, public testing::WithParamInterface<DoubleClickCase> {};
+
+TEST_P(DoubleClickTest, SecondPressCapturesLikeTheFirst) {
+    const DoubleClickCase& c = GetParam();
+    TControl* clicked = c.onTheStrip ? static_cast<TControl*>(form->PaintBox4) : form->PaintBox5;
+    TControl* other = c.onTheStrip ? static_cast<TControl*>(form->PaintBox5) : form->PaintBox4;
+    const QPoint at(StripColumnCentre(2), 20);
+    const QPoint there = other->mapToGlobal(QPoint(StripColumnCentre(4), 20));
+    if (c.onTheStrip) {
+        MoveOverStrip(at.x());
+    }
+
+    SendPointer(clicked, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendPointer(clicked, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    SendPointer(clicked, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    SendAt(clicked, QEvent::MouseMove, there, Qt::NoButton, Qt::LeftButton);
+    SendAt(clicked, QEvent::MouseButtonRelease, there, Qt::LeftButton, Qt::NoButton);
+
+    EXPECT_EQ(DiscsOnBoard(), c.discsAfter);
+    EXPECT_EQ(HoverColumn, c.hoverColumnAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, DoubleClickTest, testing::ValuesIn(kDoubleClicks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PointerTest, CaptureEndsOnceTheLeftButtonIsNoLongerHeldThoughItsReleaseWentAstray) {
+    SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton,
+                Qt::LeftButton);
+    const QPoint overTheBoard = form->PaintBox5->mapToGlobal(QPoint(StripColumnCentre(4), 100));
+
+    SendAt(form->PaintBox4, QEvent::MouseMove, overTheBoard, Qt::NoButton, Qt::NoButton);
+    SendAt(form->PaintBox4, QEvent::MouseButtonRelease, overTheBoard, Qt::RightButton,
+           Qt::NoButton);
+
+    EXPECT_EQ(HoverColumn, 0) << "the strip no longer follows the pointer";
+    EXPECT_EQ(SelectorDiscs(), "1......");
+    EXPECT_EQ(DiscsOnBoard(), 0) << "a right release over the board plays nothing";
+}
+
+TEST_F(PointerTest, MessageBoxEndsTheCaptureOfAPressMadeBeforeItOpened) {
+    SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton,
+                Qt::LeftButton);
+    AnswerNextBox();
+    ShowMessage("égalité");
+    const QPoint overTheBoard = form->PaintBox5->mapToGlobal(QPoint(StripColumnCentre(4), 100));
+
+    SendAt(form->PaintBox4, QEvent::MouseMove, overTheBoard, Qt::NoButton, Qt::LeftButton);
+    SendAt(form->PaintBox4, QEvent::MouseButtonRelease, overTheBoard, Qt::LeftButton, Qt::NoButton);
+
+    EXPECT_EQ(HoverColumn, 0);
+    EXPECT_EQ(DiscsOnBoard(), 0);
+}
+
 }  // namespace
