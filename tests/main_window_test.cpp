@@ -98,6 +98,60 @@ TEST_F(MainWindowTest, StripStaysAsWideAsTheBoardViewAtEverySize) {
     }
 }
 
+enum class Pass { Single, Settled };
+
+struct ResizeCase {
+    const char* name;
+    QSize from;  // client sizes
+    QSize to;
+    Pass pass;
+    int stripHeight;  // after the resize to `to`
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr int kCounterPanelHeight = 41;
+
+// The strip's height is worked out from the board view as the previous strip left it.
+// Only where that left the board view no height is the rule applied until it settles.
+const ResizeCase kResizes[] = {
+    {"taller_takes_one_pass", {688, 408}, {688, 700}, Pass::Single, 101},
+    {"shorter_takes_one_pass", {688, 700}, {688, 408}, Pass::Single, 44},
+    {"restored_from_a_maximised_window_takes_one_pass", {1920, 1050}, {688, 408}, Pass::Single, 34},
+    {"very_tall_to_small_settles", {700, 2100}, {700, 300}, Pass::Settled, 37},
+    {"alternating_heights_stop_at_the_first_repeat", {700, 2100}, {700, 306}, Pass::Settled, 38},
+};
+
+class ResizeTest : public WindowFixture, public testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(ResizeTest, StripHeightFollowsTheBoardView) {
+    const ResizeCase& c = GetParam();
+    form->resize(c.from);
+    const int before = form->Panel1->Height();
+
+    form->resize(c.to);
+
+    const int height = form->Panel1->Height();
+    EXPECT_EQ(height, c.stripHeight);
+    const int boardSpace = c.to.height() - kCounterPanelHeight;
+    if (c.pass == Pass::Single) {
+        EXPECT_EQ(height, (boardSpace - before) / 6) << "one pass from the previous strip";
+    } else {
+        EXPECT_LE(boardSpace, before) << "the previous strip left the board view no height";
+        // Settled: one more pass gives the same height or its neighbour, which leads back.
+        const int next = (boardSpace - height) / 6;
+        EXPECT_LE(std::abs(next - height), 1);
+        EXPECT_EQ((boardSpace - next) / 6, height);
+    }
+    EXPECT_EQ(form->PaintBox4->Height(), height - 5);
+    EXPECT_EQ(form->PaintBox5->Height(), boardSpace - height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest, testing::ValuesIn(kResizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
     form->resize(100, 100);
     EXPECT_EQ(form->width(), 500 - 2 * DesignFrameWidth);

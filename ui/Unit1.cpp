@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 TForm1* Form1 = nullptr;
 rules::Board Board{};
@@ -17,6 +18,10 @@ namespace {
 // leaves is shown empty for one more.
 constexpr int PausesInARow = 5;
 constexpr int PausesAfterLeaving = 1;
+
+// The strip's height settles within a few passes of the rule from any height; this bound
+// only guards against a layout that never settles.
+constexpr int MaxStripSettlingPasses = 16;
 
 // A pause is long enough for the eye to follow the fall: 35 pauses to the bottom row
 // take about half a second.
@@ -104,9 +109,32 @@ void TForm1::NewGame() {
 }
 
 void TForm1::FormResize(TObject*) {
-    // The strip above the board is about as high as one row of the board view.
-    Panel1->SetHeight(PaintBox5->Height() / rules::Rows);
+    const bool boardViewHadNoHeight = PaintBox5->Height() == 0;
+    FitStripToBoardView();
+    if (boardViewHadNoHeight) {
+        SettleStripHeight();
+    }
     PaintBox4->SetWidth(PaintBox5->Width());
+}
+
+// The strip above the board is about as high as one row of the board view, as the board
+// view was laid out with the strip's previous height.
+void TForm1::FitStripToBoardView() {
+    Panel1->SetHeight(PaintBox5->Height() / rules::Rows);
+}
+
+// A strip left from a much taller window can push the board view out of sight, and one
+// pass from there would leave the strip with no height at all. From there the rule is
+// applied again until the strip's height comes round to one it had; for some window
+// heights it alternates between two neighbouring heights.
+void TForm1::SettleStripHeight() {
+    std::set<int> heights{Panel1->Height()};
+    for (int pass = 0; pass < MaxStripSettlingPasses; ++pass) {
+        FitStripToBoardView();
+        if (!heights.insert(Panel1->Height()).second) {
+            return;
+        }
+    }
 }
 
 void TForm1::FormDestroy(TObject*) {

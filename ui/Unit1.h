@@ -50,6 +50,9 @@ class TForm1 : public TForm {
     std::optional<rules::WinSegment> CheckWin(int row, int column) const;
     void DrawWinLine(const rules::WinSegment& segment);
 
+    void FitStripToBoardView();
+    void SettleStripHeight();
+
     void LoadTileSet();
     void CreateImages();
     void FreeImages();
