@@ -96,8 +96,13 @@ class WindowFixture : public testing::Test {
     void AnswerNextBox(std::function<void(const QMessageBox&)> look = {}) {
         auto* poll = new QTimer(form);  // gone with the window if no box ever opens
         QObject::connect(poll, &QTimer::timeout, [poll, look] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) {
+            QMessageBox* box = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible()) {
+                    box = shown;
+                }
+            }
+            if (!box) {
                 return;
             }
             poll->stop();
