@@ -1,3 +1,6 @@
+#include <random>
+
+#include "GameDriver.h"
 #include "PlayFixture.h"
 
 namespace {
@@ -101,6 +104,41 @@ TEST_F(WholeGameTest, GameAfterAWinOfPlayerTwoStartsWithPlayerOneOverColumnZero)
     EXPECT_EQ(rules::CellAt(Board, 5, 0), 1);
     EXPECT_EQ(form->Panel3->Caption(), "Joueur 2");
     EXPECT_EQ(SelectorDiscs(), "2......");
+}
+
+TEST_F(WholeGameTest, RandomGamesGoAsTheRuleOperationsSay) {
+    constexpr int kGames = 20;
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<int> anyColumn(0, rules::Columns - 1);
+    DrivenGame reference;
+
+    for (int played = 0; played < kGames;) {
+        const int column = anyColumn(random);
+        const int mover = reference.currentPlayer;
+        const int landingRow = rules::LandingRow(reference.board, column);
+        const MoveOutcome outcome = reference.MakeMove(column);
+        const bool gameOver = outcome == MoveOutcome::Won || outcome == MoveOutcome::Drawn;
+        std::string box;
+        if (gameOver) {
+            AnswerNextBox([&](const QMessageBox& shown) { box = shown.text().toStdString(); });
+        }
+        ResetCounters();
+
+        PlayColumn(column);
+
+        ASSERT_EQ(pauses, landingRow == rules::NoRow ? 0 : 6 * landingRow + 5);
+        if (gameOver) {
+            ASSERT_EQ(box, outcome == MoveOutcome::Drawn
+                               ? "égalité"
+                               : "le joueur: " + std::to_string(mover) + " à gagner");
+            reference.NewGame();
+            ++played;
+        }
+        ASSERT_EQ(Board, reference.board);
+        ASSERT_EQ(CurrentPlayer, reference.currentPlayer);
+        ASSERT_EQ(Moves(), reference.moves);
+        ASSERT_EQ(Wins(), reference.wins);
+    }
 }
 
 }  // namespace
