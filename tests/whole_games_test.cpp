@@ -108,12 +108,18 @@ TEST_F(WholeGameTest, GameAfterAWinOfPlayerTwoStartsWithPlayerOneOverColumnZero)
 
 TEST_F(WholeGameTest, RandomGamesGoAsTheRuleOperationsSay) {
     constexpr int kGames = 20;
+    // Far more releases than the games need, so that a fault that keeps them from ending
+    // fails the test instead of hanging it.
+    constexpr int kReleaseLimit = kGames * rules::CellCount * 4;
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> anyColumn(0, rules::Columns - 1);
     DrivenGame reference;
 
-    for (int played = 0; played < kGames;) {
+    for (int played = 0, releases = 0; played < kGames; ++releases) {
+        ASSERT_LT(releases, kReleaseLimit) << "the games never end";
         const int column = anyColumn(random);
+        const bool columnFull = rules::CellAt(Board, rules::TopRow, column) != rules::Empty;
+        const int discsBefore = DiscsOnBoard();
         const int mover = reference.currentPlayer;
         const int landingRow = rules::LandingRow(reference.board, column);
         const MoveOutcome outcome = reference.MakeMove(column);
@@ -126,13 +132,16 @@ TEST_F(WholeGameTest, RandomGamesGoAsTheRuleOperationsSay) {
 
         PlayColumn(column);
 
-        ASSERT_EQ(pauses, landingRow == rules::NoRow ? 0 : 6 * landingRow + 5);
+        ASSERT_EQ(pauses, columnFull ? 0 : 6 * landingRow + 5);
         if (gameOver) {
             ASSERT_EQ(box, outcome == MoveOutcome::Drawn
                                ? "égalité"
                                : "le joueur: " + std::to_string(mover) + " à gagner");
             reference.NewGame();
             ++played;
+        } else {
+            ASSERT_EQ(DiscsOnBoard(), discsBefore + (columnFull ? 0 : 1))
+                << "one disc lands unless the column is full";
         }
         ASSERT_EQ(Board, reference.board);
         ASSERT_EQ(CurrentPlayer, reference.currentPlayer);
