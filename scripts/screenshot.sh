@@ -24,9 +24,7 @@ readonly COLUMN_WIDTH=78 STRIP_Y=23 BOARD_TOP=52 ROW_HEIGHT_TWICE=105
 readonly MOVES=(3 3 4 2 2 4 5 3)
 readonly FALLING_COLUMN=6
 
-# A fall to the bottom row takes about half a second; a move is over well within this.
-readonly MOVE_SECONDS=0.9
-readonly ATTEMPTS=3 SHOTS_PER_FALL=12 START_LIMIT=30
+readonly ATTEMPTS=3 SHOTS_PER_FALL=12 START_LIMIT=30 MOVE_LIMIT=20
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quatrolle-screenshot.XXXXXX")
 xvfb_pid=''
@@ -34,8 +32,11 @@ app_pid=''
 
 cleanup() {
     local status=$?
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    stop_game
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
     exit "$status"
 }
@@ -96,9 +97,11 @@ start_game() {
 }
 
 stop_game() {
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=''
+    if [[ -n $app_pid ]]; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+        app_pid=''
+    fi
 }
 
 window_origin() {
@@ -111,6 +114,28 @@ release_over_column() {
     local column=$1 x=$2 y=$3
     timeout 10 xdotool mousemove $((x + COLUMN_WIDTH * column + COLUMN_WIDTH / 2)) \
         $((y + STRIP_Y)) click 1
+}
+
+# Prints the colour of the disc in the strip over the column in a picture of the window:
+# red, amber, or none.
+strip_disc() {
+    local shot=$1 column=$2
+    local point="$((COLUMN_WIDTH * column + COLUMN_WIDTH / 2)),$STRIP_Y"
+    timeout 20 convert "$shot" \
+        -format "%[fx:int(255*p{$point}.r+0.5)] %[fx:int(255*p{$point}.g+0.5)]" info: |
+        awk '{ print ($1 > 200 && $2 < 60 ? "red" : $1 > 200 && $2 > 120 ? "amber" : "none") }'
+}
+
+# Waits until the strip shows the next player's disc over the column again, which it does
+# once the move is over.
+wait_for_the_move() {
+    local column=$1 next=$2
+    local deadline=$((SECONDS + MOVE_LIMIT))
+    until timeout 10 import -window "$window" "$work/move.png" &&
+        [[ $(strip_disc "$work/move.png" "$column") == "$next" ]]; do
+        ((SECONDS < deadline)) || fail "a move did not end within $MOVE_LIMIT s"
+        sleep 0.1
+    done
 }
 
 # Whether a picture of the window shows the disc in the air: no disc left in the strip over
@@ -138,13 +163,13 @@ shows_disc_in_the_air() {
 # Plays the moves, then releases over the falling column and takes pictures until one
 # catches the disc in the air.
 catch_the_fall() {
-    local origin column shot
+    local origin column shot next=amber
     start_game
     read -r -a origin < <(window_origin "$window")
-    sleep "$MOVE_SECONDS"
     for column in "${MOVES[@]}"; do
         release_over_column "$column" "${origin[@]}"
-        sleep "$MOVE_SECONDS"
+        wait_for_the_move "$column" "$next"
+        if [[ $next == amber ]]; then next=red; else next=amber; fi
     done
     release_over_column "$FALLING_COLUMN" "${origin[@]}"
     for shot in $(seq 1 "$SHOTS_PER_FALL"); do
