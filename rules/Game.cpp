@@ -51,22 +51,4 @@ void ResetGame(Board& board, int& currentPlayer, PerPlayer& moves) {
     moves = PerPlayer{};
 }
 
-MoveOutcome Game::Play(int column) {
-    lastWin.reset();
-    const int row = LandingRow(board, column);
-    if (row == NoRow) {
-        return MoveOutcome::Refused;
-    }
-    PlaceDisc(board, moves, currentPlayer, row, column);
-    if ((lastWin = CheckWin(board, currentPlayer, row, column))) {
-        ++wins[currentPlayer];
-        return MoveOutcome::Won;
-    }
-    if (BoardFull(moves)) {
-        return MoveOutcome::Drawn;
-    }
-    PassTurn(currentPlayer);
-    return MoveOutcome::Placed;
-}
-
 }  // namespace rules

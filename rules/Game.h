@@ -80,19 +80,4 @@ std::optional<WinSegment> CheckWin(const Board& board, int player, int row, int 
 // Empties the board, gives the first move to player 1 and zeroes the move counters.
 void ResetGame(Board& board, int& currentPlayer, PerPlayer& moves);
 
-enum class MoveOutcome { Refused, Placed, Won, Drawn };
-
-// One game as a value: the whole move rule in one call, for callers that need no
-// display steps between its parts.
-struct Game {
-    Board board{};
-    int currentPlayer = FirstPlayer;
-    PerPlayer moves;
-    PerPlayer wins;
-    std::optional<WinSegment> lastWin;
-
-    MoveOutcome Play(int column);
-    void NewGame() { ResetGame(board, currentPlayer, moves); }
-};
-
 }  // namespace rules

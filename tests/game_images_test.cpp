@@ -1,5 +1,6 @@
 #include <QImage>
 
+#include "GameDriver.h"
 #include "TilePicture.h"
 #include "graphics/GameImages.h"
 
@@ -180,16 +181,16 @@ INSTANTIATE_TEST_SUITE_P(Segments, WinLineTest, testing::ValuesIn(kWinLines),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameImagesTest, ScriptedGameEndsWithItsDiagonalStruckThrough) {
-    rules::Game game;
+    DrivenGame game;
     images.ResetImages(game.currentPlayer);
-    rules::MoveOutcome outcome{};
+    MoveOutcome outcome{};
     for (const int column : {0, 1, 1, 2, 2, 3, 2, 3, 3, 6, 3}) {
         const int row = rules::LandingRow(game.board, column);
         const int mover = game.currentPlayer;
-        outcome = game.Play(column);
+        outcome = game.MakeMove(column);
         images.DrawBoardCell(column, row, mover);
     }
-    ASSERT_EQ(outcome, rules::MoveOutcome::Won);
+    ASSERT_EQ(outcome, MoveOutcome::Won);
     ASSERT_EQ(game.lastWin, (rules::WinSegment{{2, 3}, {5, 0}}));
 
     images.DrawWinLine(*game.lastWin);

@@ -26,33 +26,36 @@ const LandingCase kCases[] = {
     {"column_right_of_the_board_is_refused", 7, rules::NoRow},
 };
 
+// How many cells hold something else on one board than on the other.
+int CellsThatDiffer(const rules::Board& one, const rules::Board& other) {
+    int differ = 0;
+    for (int i = 0; i < rules::CellCount; ++i) {
+        differ += one[i] != other[i];
+    }
+    return differ;
+}
+
 class LandingTest : public testing::TestWithParam<LandingCase> {};
 
 TEST_P(LandingTest, LandsOnTheLowestFreeCellOrRefuses) {
     const LandingCase& c = GetParam();
-    rules::Game game;
-    game.board = ParseBoard(kBoard).board;
-    game.moves[1] = 8;
-    game.moves[2] = 7;
-    game.currentPlayer = 2;
-    game.wins[1] = 3;
-    const rules::Game before = game;
+    rules::Board board = ParseBoard(kBoard).board;
+    const rules::Board before = board;
+    rules::PerPlayer moves;
+    moves[1] = 8;
+    moves[2] = 7;
 
-    EXPECT_EQ(rules::LandingRow(game.board, c.column), c.expectedRow);
+    const int row = rules::LandingRow(board, c.column);
 
-    const rules::MoveOutcome outcome = game.Play(c.column);
-    if (c.expectedRow == rules::NoRow) {
-        EXPECT_EQ(outcome, rules::MoveOutcome::Refused);
-        EXPECT_EQ(game.board, before.board);
-        EXPECT_EQ(game.currentPlayer, before.currentPlayer);
-        EXPECT_EQ(game.moves, before.moves);
-        EXPECT_EQ(game.wins, before.wins);
-    } else {
-        EXPECT_EQ(outcome, rules::MoveOutcome::Placed);
-        EXPECT_EQ(rules::CellAt(game.board, c.expectedRow, c.column), 2);
-        EXPECT_EQ(game.moves[2], 8);
-        EXPECT_EQ(game.currentPlayer, 1);
+    ASSERT_EQ(row, c.expectedRow);
+    if (row == rules::NoRow) {
+        return;
     }
+    rules::PlaceDisc(board, moves, 2, row, c.column);
+    EXPECT_EQ(rules::CellAt(board, row, c.column), 2);
+    EXPECT_EQ(CellsThatDiffer(board, before), 1);
+    EXPECT_EQ(moves[1], 8);
+    EXPECT_EQ(moves[2], 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, LandingTest, testing::ValuesIn(kCases),

@@ -2,27 +2,23 @@
 
 #include "BoardText.h"
 
-using rules::MoveOutcome;
-
 namespace {
 
-// Sets up a game on the board with the discs counted and the right player to move.
-rules::Game GameOn(const BoardText& text) {
-    rules::Game game;
-    game.board = ParseBoard(text).board;
-    for (const std::uint8_t cell : game.board) {
+// The discs of the diagram counted per player, as a game that reached it would count them.
+rules::PerPlayer MovesOn(const rules::Board& board) {
+    rules::PerPlayer moves;
+    for (const std::uint8_t cell : board) {
         if (cell != rules::Empty) {
-            ++game.moves[cell];
+            ++moves[cell];
         }
     }
-    game.currentPlayer = game.moves[1] == game.moves[2] ? 1 : 2;
-    return game;
+    return moves;
 }
 
 struct LastDiscCase {
     const char* name;
     BoardText board;  // 41 discs; the top cell of column 6 is left for player 2
-    MoveOutcome expected;
+    bool completesFour;
 };
 
 void PrintTo(const LastDiscCase& c, std::ostream* out) {
@@ -30,61 +26,55 @@ void PrintTo(const LastDiscCase& c, std::ostream* out) {
 }
 
 const LastDiscCase kLastDiscCases[] = {
-    {"completing_four_wins",
-     {"111222.", "2211221", "1122112", "2211221", "1122112", "1211221"},
-     MoveOutcome::Won},
-    {"completing_nothing_draws",
+    {"completing_four", {"111222.", "2211221", "1122112", "2211221", "1122112", "1211221"}, true},
+    {"completing_nothing",
      {"112211.", "2211221", "1122112", "2211221", "1122112", "2211221"},
-     MoveOutcome::Drawn},
+     false},
 };
 
 class LastDiscTest : public testing::TestWithParam<LastDiscCase> {};
 
-TEST_P(LastDiscTest, WinIsCheckedBeforeDraw) {
+TEST_P(LastDiscTest, FillsTheBoardAndIsTestedForFourLikeAnyOther) {
     const LastDiscCase& c = GetParam();
-    rules::Game game = GameOn(c.board);
-    game.wins[1] = 4;
-    game.wins[2] = 6;
-    ASSERT_EQ(game.moves[1] + game.moves[2], rules::CellCount - 1);
-    ASSERT_EQ(game.currentPlayer, 2);
-    ASSERT_FALSE(BruteForceAnyFour(game.board));
+    rules::Board board = ParseBoard(c.board).board;
+    rules::PerPlayer moves = MovesOn(board);
+    ASSERT_FALSE(rules::BoardFull(moves));
+    ASSERT_FALSE(BruteForceAnyFour(board));
 
-    EXPECT_EQ(game.Play(6), c.expected);
+    const int row = rules::LandingRow(board, 6);
+    ASSERT_EQ(row, rules::TopRow);
+    rules::PlaceDisc(board, moves, 2, row, 6);
 
-    EXPECT_TRUE(rules::BoardFull(game.moves));
-    EXPECT_EQ(game.currentPlayer, 2) << "the turn does not pass at the end of a game";
-    EXPECT_EQ(game.wins[1], 4);
-    EXPECT_EQ(game.wins[2], c.expected == MoveOutcome::Won ? 7 : 6);
-    EXPECT_EQ(game.lastWin.has_value(), c.expected == MoveOutcome::Won);
+    EXPECT_TRUE(rules::BoardFull(moves));
+    EXPECT_EQ(moves[1], 21);
+    EXPECT_EQ(moves[2], 21);
+    EXPECT_EQ(rules::CheckWin(board, 2, row, 6).has_value(), c.completesFour);
+    EXPECT_EQ(BruteForceAnyFour(board), c.completesFour);
 }
 
 INSTANTIATE_TEST_SUITE_P(FortySecondDisc, LastDiscTest, testing::ValuesIn(kLastDiscCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MoveRule, WinCountsTheMoverAndKeepsTheTurn) {
-    rules::Game game = GameOn({".......", ".......", ".......", ".......", "222....", "111...."});
-    game.currentPlayer = 1;
+TEST(PassTurn, GivesTheMoveToTheOtherPlayerAndBack) {
+    int player = rules::FirstPlayer;
 
-    EXPECT_EQ(game.Play(3), MoveOutcome::Won);
-
-    EXPECT_EQ(game.moves[1], 4);
-    EXPECT_EQ(game.wins[1], 1);
-    EXPECT_EQ(game.currentPlayer, 1);
-    EXPECT_EQ(game.lastWin, (rules::WinSegment{{5, 0}, {5, 3}}));
+    rules::PassTurn(player);
+    EXPECT_EQ(player, 2);
+    rules::PassTurn(player);
+    EXPECT_EQ(player, 1);
 }
 
-TEST(NewGame, EmptiesTheBoardGivesPlayerOneTheMoveAndKeepsWins) {
-    rules::Game game = GameOn({".......", ".......", ".......", ".......", "1......", "2.12..."});
-    game.wins[1] = 2;
-    game.wins[2] = 5;
+TEST(ResetGame, EmptiesTheBoardGivesPlayerOneTheMoveAndZeroesTheMoves) {
+    rules::Board board =
+        ParseBoard({".......", ".......", ".......", ".......", "1......", "2.12..."}).board;
+    rules::PerPlayer moves = MovesOn(board);
+    int player = 2;
 
-    game.NewGame();
+    rules::ResetGame(board, player, moves);
 
-    EXPECT_EQ(game.board, rules::Board{});
-    EXPECT_EQ(game.currentPlayer, 1);
-    EXPECT_EQ(game.moves, rules::PerPlayer{});
-    EXPECT_EQ(game.wins[1], 2);
-    EXPECT_EQ(game.wins[2], 5);
+    EXPECT_EQ(board, rules::Board{});
+    EXPECT_EQ(player, 1);
+    EXPECT_EQ(moves, rules::PerPlayer{});
 }
 
 }  // namespace

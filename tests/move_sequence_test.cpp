@@ -78,10 +78,6 @@ rules::PerPlayer Wins(int first, int second) {
 
 class TransitionTest : public PlayFixture, public testing::WithParamInterface<Transition> {};
 
-void Play(PlayFixture& f, int column) {
-    f.PlayColumn(column);
-}
-
 void PrintTo(const Transition& c, std::ostream* out) {
     *out << c.name;
 }
@@ -100,7 +96,7 @@ const Transition kTransitions[] = {
      {"1......", 1, 0, kEmpty, "", {}, 0, 0}},
     {"idle_release_plays_and_passes_the_turn",
      kEmpty,
-     [](PlayFixture& f) { Play(f, 2); },
+     [](PlayFixture& f) { f.PlayColumn(2); },
      {"..2....", 2, 2, kOneDiscInColumnTwo, "", {}, 35, 3}},
     {"pointer_during_the_fall_is_followed_but_not_drawn",
      kEmpty,
@@ -109,31 +105,31 @@ const Transition kTransitions[] = {
              f.MoveToColumn(5);
              EXPECT_EQ(f.SelectorDiscs(), ".......");
          };
-         Play(f, 2);
+         f.PlayColumn(2);
      },
      {".....2.", 2, 5, kOneDiscInColumnTwo, "", {}, 35, 3}},
     {"release_during_the_fall_is_ignored",
      kEmpty,
      [](PlayFixture& f) {
          f.duringFall = [&f] { f.ClickStrip(); };
-         Play(f, 2);
+         f.PlayColumn(2);
      },
      {"..2....", 2, 2, kOneDiscInColumnTwo, "", {}, 35, 3}},
     {"full_column_changes_nothing",
      kColumnZeroFull,
-     [](PlayFixture& f) { Play(f, 0); },
+     [](PlayFixture& f) { f.PlayColumn(0); },
      {"1......", 1, 0, kColumnZeroFull, "", {}, 0, 2}},
     {"four_in_a_row_wins_and_starts_a_new_game",
      kThreeInARow,
-     [](PlayFixture& f) { Play(f, 3); },
+     [](PlayFixture& f) { f.PlayColumn(3); },
      {"1......", 1, 0, kEmpty, "le joueur: 1 à gagner", Wins(1, 0), 35, 3}},
     {"last_disc_completing_four_wins",
      kLastDiscWins,
-     [](PlayFixture& f) { Play(f, 6); },
+     [](PlayFixture& f) { f.PlayColumn(6); },
      {"1......", 1, 0, kEmpty, "le joueur: 2 à gagner", Wins(0, 1), 5, 3}},
     {"last_disc_without_four_draws",
      kLastDiscDraws,
-     [](PlayFixture& f) { Play(f, 6); },
+     [](PlayFixture& f) { f.PlayColumn(6); },
      {"1......", 1, 0, kEmpty, "égalité", Wins(0, 0), 5, 3}},
 };
 

@@ -3,8 +3,7 @@
 #include <random>
 
 #include "BoardText.h"
-
-using rules::MoveOutcome;
+#include "GameDriver.h"
 
 namespace {
 
@@ -62,15 +61,15 @@ TEST(RandomGames, EveryMoveAgreesWithAnIndependentCheckOfTheBoard) {
     int wins = 0;
     int draws = 0;
 
-    rules::Game game;
+    DrivenGame game;
     for (int played = 0; played < kGames;) {
-        const rules::Game before = game;
+        const DrivenGame before = game;
         const int column = anyColumn(random);
         const int expectedRow =
             rules::OnBoard(0, column) ? LowestEmptyRow(game.board, column) : rules::NoRow;
         const int mover = game.currentPlayer;
 
-        const MoveOutcome outcome = game.Play(column);
+        const MoveOutcome outcome = game.MakeMove(column);
 
         if (expectedRow == rules::NoRow) {
             ASSERT_EQ(outcome, MoveOutcome::Refused);

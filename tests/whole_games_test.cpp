@@ -1,3 +1,6 @@
+#include <random>
+
+#include "GameDriver.h"
 #include "PlayFixture.h"
 
 namespace {
@@ -101,6 +104,50 @@ TEST_F(WholeGameTest, GameAfterAWinOfPlayerTwoStartsWithPlayerOneOverColumnZero)
     EXPECT_EQ(rules::CellAt(Board, 5, 0), 1);
     EXPECT_EQ(form->Panel3->Caption(), "Joueur 2");
     EXPECT_EQ(SelectorDiscs(), "2......");
+}
+
+TEST_F(WholeGameTest, RandomGamesGoAsTheRuleOperationsSay) {
+    constexpr int kGames = 20;
+    // Far more releases than the games need, so that a fault that keeps them from ending
+    // fails the test instead of hanging it.
+    constexpr int kReleaseLimit = kGames * rules::CellCount * 4;
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<int> anyColumn(0, rules::Columns - 1);
+    DrivenGame reference;
+
+    for (int played = 0, releases = 0; played < kGames; ++releases) {
+        ASSERT_LT(releases, kReleaseLimit) << "the games never end";
+        const int column = anyColumn(random);
+        const bool columnFull = rules::CellAt(Board, rules::TopRow, column) != rules::Empty;
+        const int discsBefore = DiscsOnBoard();
+        const int mover = reference.currentPlayer;
+        const int landingRow = rules::LandingRow(reference.board, column);
+        const MoveOutcome outcome = reference.MakeMove(column);
+        const bool gameOver = outcome == MoveOutcome::Won || outcome == MoveOutcome::Drawn;
+        std::string box;
+        if (gameOver) {
+            AnswerNextBox([&](const QMessageBox& shown) { box = shown.text().toStdString(); });
+        }
+        ResetCounters();
+
+        PlayColumn(column);
+
+        ASSERT_EQ(pauses, columnFull ? 0 : 6 * landingRow + 5);
+        if (gameOver) {
+            ASSERT_EQ(box, outcome == MoveOutcome::Drawn
+                               ? "égalité"
+                               : "le joueur: " + std::to_string(mover) + " à gagner");
+            reference.NewGame();
+            ++played;
+        } else {
+            ASSERT_EQ(DiscsOnBoard(), discsBefore + (columnFull ? 0 : 1))
+                << "one disc lands unless the column is full";
+        }
+        ASSERT_EQ(Board, reference.board);
+        ASSERT_EQ(CurrentPlayer, reference.currentPlayer);
+        ASSERT_EQ(Moves(), reference.moves);
+        ASSERT_EQ(Wins(), reference.wins);
+    }
 }
 
 }  // namespace

@@ -47,10 +47,6 @@ void ShowCount(TLabel* label, int count) {
     }
 }
 
-bool FreeBelow(int row, int column) {
-    return rules::OnBoard(row + 1, column) && rules::CellAt(Board, row + 1, column) == rules::Empty;
-}
-
 // Clears the flag however the move sequence ends, so that a failure in it can never
 // leave every later release ignored.
 class ClearedOnExit {
@@ -218,21 +214,21 @@ void TForm1::PaintBox4MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 }
 
 // Lets the disc fall down the column one row at a time, and returns the row it lands in,
-// or NoRow when the column is full.
+// or NoRow when the column is full. The board stays as it is while the disc falls, so the
+// landing row found before the fall is the one the disc reaches.
 int TForm1::DropDisc(int column) {
-    int row = rules::NoRow;
-    while (FreeBelow(row, column)) {
-        ++row;
+    const int landingRow = rules::LandingRow(Board, column);
+    for (int row = rules::TopRow; row <= landingRow; ++row) {
         Images->DrawBoardCell(column, row, CurrentPlayer);
         PaintBox5->Refresh();
         Hold(PausesInARow);
-        if (FreeBelow(row, column)) {
+        if (row < landingRow) {
             Images->DrawBoardCell(column, row, EmptyTile);
             PaintBox5->Refresh();
             Hold(PausesAfterLeaving);
         }
     }
-    return row;
+    return landingRow;
 }
 
 void TForm1::Hold(int pauses) {
