@@ -114,6 +114,7 @@ void FallFrame(benchmark::State& state) {
         images.DrawBoardCell(3, 2, tile);
         Form1->PaintBox5->Refresh();
     }
+    state.counters["pixels"] = width * height;
     TForm1Probe::NewGame(*Form1);
 }
 
@@ -146,6 +147,7 @@ void GameFalls(benchmark::State& state) {
         state.ResumeTiming();
     }
     pause = gamePause;
+    state.counters["pixels"] = static_cast<double>(state.range(0) * state.range(1));
 }
 
 // One fall from the top to the bottom row, with the game's own pauses.
@@ -158,6 +160,7 @@ void WholeFall(benchmark::State& state) {
         TForm1Probe::NewGame(*Form1);
         state.ResumeTiming();
     }
+    state.counters["pixels"] = static_cast<double>(state.range(0) * state.range(1));
 }
 
 void FloorRepaint(benchmark::State& state) {

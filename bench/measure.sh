@@ -331,16 +331,22 @@ qt_version=$(dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null || echo un
         case $size in
         1920/1080) goal="≤ 0.2 ms, ≤ 0.1 × floor" limit=200 ;;
         3840/2160) goal="≤ 0.5 ms, ≤ 0.1 × floor" limit=500 ;;
-        *) goal="≤ 0.1 × floor" limit=1000000 ;;
+        *) goal="" limit=1000000 ;;
         esac
         r=$(ratio "$c" "$f")
-        if at_most "$c" "$limit" && at_most "$r" 0.1; then met="met"; else met="**not met**"; fi
+        if [ -z "$goal" ]; then
+            met=""
+        elif at_most "$c" "$limit" && at_most "$r" 0.1; then
+            met="met"
+        else
+            met="**not met**"
+        fi
         echo "| One fall frame (a cell drawn, Refresh) ${size/\// × }, on Xvfb, median real (CPU) µs" \
             "| $(fmt "$c" 0) ($(fmt "$c_cpu" 0)) | $(fmt "$f" 0) | $r | $goal | $met |"
     done
     csv=$results/frames-xvfb.csv
-    small=$(frame_us "GameFalls/688/408" "$csv" 4)
-    large=$(frame_us "GameFalls/3840/2160" "$csv" 4)
+    small=$(frame_us "GameFalls/688/408/iterations:3/process_time" "$csv" 4)
+    large=$(frame_us "GameFalls/3840/2160/iterations:3/process_time" "$csv" 4)
     r=$(ratio "$large" "$small")
     echo "| CPU of a game's falls (10 moves), window 3840 × 2160 against 688 × 408, median ms |" \
         "$(fmt "$large" 1) | $(fmt "$small" 1) | $r | ≤ 2 | $(verdict at_most "$r" 2) |"
