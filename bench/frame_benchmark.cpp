@@ -1,6 +1,7 @@
-// The cost of one synchronous repaint of the board view, in the game and in the floor, at
-// the window's first size and at two full-screen sizes. A move shows every row the disc
-// passes with one such repaint, so this is the price of one frame of the fall.
+// The cost of one synchronous repaint of the whole board view, in the game and in the floor,
+// at the window's first size and at full-screen sizes; of one frame of the fall, which
+// repaints only the cell that changed; and of the falls of a game in a small and in a
+// very large window.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,13 @@
 
 #include "FloorWindow.h"
 #include "ui/Unit1.h"
+
+// Lets the benchmark reach the images and the pause of the window, as the tests do.
+struct TForm1Probe {
+    static GameImages& Images(TForm1& form) { return *form.Images; }
+    static std::function<void()>& Pause(TForm1& form) { return form.Pause; }
+    static void NewGame(TForm1& form) { form.NewGame(); }
+};
 
 namespace {
 
@@ -89,12 +97,9 @@ void GameRefresh(benchmark::State& state) {
     state.counters["pixels"] = width * height;
 }
 
-// What a frame of the fall would cost if only the cell that changed were repainted: the
-// same paint handler, clipped to that cell's part of the view (with a pixel to spare for
-// rounding). The game does not do this: at some view sizes Qt's clipped scaling picks other
-// source rows than the full one does, so the pixels would first have to be made to agree.
-// The figure shows what it would gain.
-void GameCellRepaint(benchmark::State& state) {
+// One frame of the fall: a disc drawn into a cell of the board image, or the cell emptied
+// again, and the board view refreshed.
+void FallFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     ShowOnly(Form1);
@@ -102,15 +107,60 @@ void GameCellRepaint(benchmark::State& state) {
         state.SkipWithError("the board view did not take the wanted size");
         return;
     }
-    constexpr int column = 3;
-    constexpr int row = 2;
-    const QRect cell(
-        QPoint(column * width / rules::Columns - 1, row * height / rules::Rows - 1),
-        QPoint((column + 1) * width / rules::Columns, (row + 1) * height / rules::Rows));
+    GameImages& images = TForm1Probe::Images(*Form1);
+    int tile = 0;
     for (auto _ : state) {
-        Form1->PaintBox5->repaint(cell);
+        tile = 1 - tile;
+        images.DrawBoardCell(3, 2, tile);
+        Form1->PaintBox5->Refresh();
     }
-    state.counters["pixels"] = cell.width() * cell.height();
+    state.counters["pixels"] = width * height;
+    TForm1Probe::NewGame(*Form1);
+}
+
+// The moves of a game up to the one before its end, played through the strip's handlers.
+constexpr int GameColumns[] = {0, 1, 1, 2, 2, 3, 2, 3, 3, 6};
+
+void PlayColumn(int column) {
+    const int x = column * (Form1->PaintBox4->Width() / rules::Columns) + 1;
+    Form1->PaintBox4MouseMove(Form1->PaintBox4, 0, x, 0);
+    Form1->PaintBox4MouseUp(Form1->PaintBox4, TMouseButton::mbLeft, 0, x, 0);
+}
+
+// The falls of a game in a window of the given client size, each pause dispatching events
+// and sleeping 1 ms; the CPU time is the whole process's.
+void GameFalls(benchmark::State& state) {
+    ShowOnly(Form1);
+    ResizeWindow(Form1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    auto& pause = TForm1Probe::Pause(*Form1);
+    const auto gamePause = pause;
+    pause = [] {
+        Application->ProcessMessages();
+        Sleep(1);
+    };
+    for (auto _ : state) {
+        for (const int column : GameColumns) {
+            PlayColumn(column);
+        }
+        state.PauseTiming();
+        TForm1Probe::NewGame(*Form1);
+        state.ResumeTiming();
+    }
+    pause = gamePause;
+    state.counters["pixels"] = static_cast<double>(state.range(0) * state.range(1));
+}
+
+// One fall from the top to the bottom row, with the game's own pauses.
+void WholeFall(benchmark::State& state) {
+    ShowOnly(Form1);
+    ResizeWindow(Form1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        PlayColumn(3);
+        state.PauseTiming();
+        TForm1Probe::NewGame(*Form1);
+        state.ResumeTiming();
+    }
+    state.counters["pixels"] = static_cast<double>(state.range(0) * state.range(1));
 }
 
 void FloorRepaint(benchmark::State& state) {
@@ -130,13 +180,21 @@ void FloorRepaint(benchmark::State& state) {
 }
 
 void BoardViewSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Args({546, 315})->Args({1280, 720})->Args({1920, 1080});
+    benchmark->Args({546, 315})->Args({1280, 720})->Args({1920, 1080})->Args({3840, 2160});
     benchmark->Unit(benchmark::kMicrosecond);
+}
+
+// The window's first client size, and a window filling a large screen.
+void WindowSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Args({688, 408})->Args({3840, 2160});
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 BENCHMARK(GameRefresh)->Apply(BoardViewSizes);
 BENCHMARK(FloorRepaint)->Apply(BoardViewSizes);
-BENCHMARK(GameCellRepaint)->Apply(BoardViewSizes);
+BENCHMARK(FallFrame)->Apply(BoardViewSizes);
+BENCHMARK(GameFalls)->Apply(WindowSizes)->MeasureProcessCPUTime();
+BENCHMARK(WholeFall)->Apply(WindowSizes)->UseRealTime();
 
 }  // namespace
 

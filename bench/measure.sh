@@ -89,10 +89,11 @@ rm -f "$results"/*
 
 # ---------------------------------------------------------------------------------------
 # An X server of our own; -displayfd lets it pick a free display and tell us which. Its
-# root window is black (-br), which is how the probe tells a window's first frame.
+# root window is black (-br), which is how the probe tells a window's first frame. The
+# screen holds a window whose board view is 3840 × 2160.
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-Xvfb -displayfd 3 -br -screen 0 2560x1600x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -br -screen 0 4096x2688x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 deadline=$((SECONDS + 15))
 until [ -s "$tmp/display" ] && grep -q '[0-9]' "$tmp/display"; do
@@ -262,7 +263,7 @@ startup_rows() {
     local r
     r=$(ratio "$g_med" "$f_med")
     echo "| $label, median of $runs (ms) | $(fmt "$g_med" 1) | $(fmt "$f_med" 1) | $r |" \
-        "≤ 1.2 × floor | $(verdict at_most "$r" 1.2) |"
+        "≤ 1.1 × floor | $(verdict at_most "$r" 1.1) |"
     echo "| — min–max; interquartile range (ms) |" \
         "$(fmt "$g_min" 0)–$(fmt "$g_max" 0); $(fmt "$g_q1" 0)–$(fmt "$g_q3" 0) |" \
         "$(fmt "$f_min" 0)–$(fmt "$f_max" 0); $(fmt "$f_q1" 0)–$(fmt "$f_q3" 0) | | | |"
@@ -294,8 +295,8 @@ qt_version=$(dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null || echo un
     echo "| CPU time of start-up (to 1 s after the first frame), median (ms) | $gc_ms |" \
         "$fc_ms | $(ratio "$gc_ms" "$fc_ms") | | |"
     echo "| Peak resident memory (VmHWM) 1 s after the first frame, median (MiB) |" \
-        "$(mib "$gm_med") | $(mib "$fm_med") | $memory_ratio | ≤ 1.2 × floor |" \
-        "$(verdict at_most "$memory_ratio" 1.2) |"
+        "$(mib "$gm_med") | $(mib "$fm_med") | $memory_ratio | ≤ 1.1 × floor |" \
+        "$(verdict at_most "$memory_ratio" 1.1) |"
     echo "| CPU while idle for $idle_seconds s, worst of $idle_runs (ms) | $gi_ms | $fi_ms |" \
         "| < 10 ms | $(verdict below "$gi_ms" 10) |"
     echo "| — in clock ticks of $tick_ms ms, worst of $idle_runs |" \
@@ -320,14 +321,40 @@ qt_version=$(dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null || echo un
                 "$(ratio "$g" "$f") | $goal | $met |"
         done
     done
-    # Not what the game does today: what a repaint of the one changed cell would cost.
-    for size in 546/315 1280/720 1920/1080; do
+    # One frame of the fall repaints only the cell that changed; the floor repaints whole.
+    for size in 546/315 1920/1080 3840/2160; do
         csv=$results/frames-xvfb.csv
-        c=$(frame_us "GameCellRepaint/$size" "$csv" 3)
-        c_cpu=$(frame_us "GameCellRepaint/$size" "$csv" 4)
-        echo "| Repaint of one cell only (not done by the game) ${size/\// × }, on Xvfb," \
-            "median real (CPU) µs | $(fmt "$c" 0) ($(fmt "$c_cpu" 0)) | | | | |"
+        c=$(frame_us "FallFrame/$size" "$csv" 3)
+        c_cpu=$(frame_us "FallFrame/$size" "$csv" 4)
+        f=$(frame_us "FloorRepaint/$size" "$csv" 3)
+        goal="" met=""
+        case $size in
+        1920/1080) goal="≤ 0.2 ms, ≤ 0.1 × floor" limit=200 ;;
+        3840/2160) goal="≤ 0.5 ms, ≤ 0.1 × floor" limit=500 ;;
+        *) goal="" limit=1000000 ;;
+        esac
+        r=$(ratio "$c" "$f")
+        if [ -z "$goal" ]; then
+            met=""
+        elif at_most "$c" "$limit" && at_most "$r" 0.1; then
+            met="met"
+        else
+            met="**not met**"
+        fi
+        echo "| One fall frame (a cell drawn, Refresh) ${size/\// × }, on Xvfb, median real (CPU) µs" \
+            "| $(fmt "$c" 0) ($(fmt "$c_cpu" 0)) | $(fmt "$f" 0) | $r | $goal | $met |"
     done
+    csv=$results/frames-xvfb.csv
+    small=$(frame_us "GameFalls/688/408/iterations:3/process_time" "$csv" 4)
+    large=$(frame_us "GameFalls/3840/2160/iterations:3/process_time" "$csv" 4)
+    r=$(ratio "$large" "$small")
+    echo "| CPU of a game's falls (10 moves), window 3840 × 2160 against 688 × 408, median ms |" \
+        "$(fmt "$large" 1) | $(fmt "$small" 1) | $r | ≤ 2 | $(verdict at_most "$r" 2) |"
+    small=$(frame_us "WholeFall/688/408/iterations:3/real_time" "$csv" 3)
+    large=$(frame_us "WholeFall/3840/2160/iterations:3/real_time" "$csv" 3)
+    r=$(ratio "$large" "$small")
+    echo "| A fall to the bottom row, window 3840 × 2160 against 688 × 408, median ms |" \
+        "$(fmt "$large" 1) | $(fmt "$small" 1) | $r | ≤ 1.05 | $(verdict at_most "$r" 1.05) |"
 } | tee "$results/table.md"
 
 say "raw figures in $results"

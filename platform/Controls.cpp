@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/Forms.h"
+#include "platform/Stretch.h"
 
 namespace {
 
@@ -214,14 +215,80 @@ TPaintBox::TPaintBox(TWinControl* parent) : TControl(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*) {
+void TPaintBox::paintEvent(QPaintEvent* event) {
     if (!OnPaint) {
         return;
     }
+    std::vector<TRect> parts;
+    for (const QRect& r : event->region()) {
+        parts.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    }
     QPainter painter(this);
-    Canvas.BeginPaint(painter, ClientRect());
+    Canvas.BeginPaint(painter, ClientRect(), std::move(parts));
     OnPaint(this);
-    Canvas.EndPaint();
+    // A paint that covers the whole box, or all that changed, leaves it up to date.
+    NotePainted(Canvas.EndPaint(), refreshing_ || (QRegion(rect()) - event->region()).isEmpty());
+}
+
+void TPaintBox::Refresh() {
+    if (!isVisible()) {
+        return;
+    }
+    if (const auto changed = ChangedPart()) {
+        refreshing_ = true;
+        repaint(*changed);
+        refreshing_ = false;
+        if (shown_) {
+            return;
+        }
+        // The handler painted something else than before, so the rest is out of date too.
+    }
+    repaint();
+}
+
+void TPaintBox::NotePainted(std::optional<TStretchedCopy> copy, bool upToDate) {
+    const auto drawn = copy ? copy->Drawn.lock() : nullptr;
+    const bool sameCopy = shown_ && copy && shown_->Drawn.lock() == drawn &&
+                          shown_->Target == copy->Target && shown_->Ratio == copy->Ratio;
+    if (!drawn || (!upToDate && !sameCopy) || (refreshing_ && !sameCopy)) {
+        shown_.reset();
+    } else if (upToDate) {
+        shown_ = copy;
+        shownGeneration_ = drawn->Generation();
+    }
+}
+
+std::optional<QRegion> TPaintBox::ChangedPart() const {
+    const auto drawn = shown_ ? shown_->Drawn.lock() : nullptr;
+    if (!drawn || shown_->Target != ClientRect() || shown_->Ratio != devicePixelRatioF()) {
+        return std::nullopt;
+    }
+    const auto rects = drawn->Since(shownGeneration_);
+    if (!rects) {
+        return std::nullopt;
+    }
+    QRegion changed;
+    for (const TRect& r : *rects) {
+        changed += ShownPart(r);
+    }
+    // Nothing to repaint is left to a whole repaint, as the handler must still run.
+    if (changed.isEmpty()) {
+        return std::nullopt;
+    }
+    return changed;
+}
+
+// The pixels of the box that show any of the given bitmap pixels, rounded outward.
+QRect TPaintBox::ShownPart(const TRect& drawn) const {
+    const TRect target = ToDevicePixels(shown_->Target, shown_->Ratio);
+    const TStretchAxis across(shown_->SourceWidth, target.Width());
+    const TStretchAxis down(shown_->SourceHeight, target.Height());
+    const auto [left, right] = across.TargetsOf(drawn.Left, drawn.Right);
+    const auto [top, bottom] = down.TargetsOf(drawn.Top, drawn.Bottom);
+    const TRect part = ToLogicalPixels(
+        {target.Left + left, target.Top + top, target.Left + right, target.Top + bottom},
+        shown_->Ratio);
+    return QRect(part.Left, part.Top, part.Width(), part.Height());
 }
 
 void TLabel::SetCaption(const std::string& caption) {

@@ -3,6 +3,7 @@
 // The controls a window is built from, laid out by alignment and anchors, painting with
 // our canvases and receiving the pointer as the game expects of a desktop window.
 
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -90,7 +91,7 @@ class TControl : public QWidget, public TObject {
     virtual void SetCaption(const std::string& caption);
 
     // Repaints at once when the window is on screen; otherwise does nothing.
-    void Refresh();
+    virtual void Refresh();
 
     TWinControl* Parent() const { return parent_; }
     TForm* OwnerForm();
@@ -144,8 +145,23 @@ class TPaintBox : public TControl {
     TCanvas Canvas;
     TNotifyEvent OnPaint;
 
+    // When the box last painted one bitmap stretched over it, repaints only the part that
+    // shows what has been drawn on the bitmap since; otherwise, or when the box has another
+    // size now, repaints it whole. Either way the paint handler has run on return.
+    void Refresh() override;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::optional<QRegion> ChangedPart() const;
+    QRect ShownPart(const TRect& drawn) const;
+    void NotePainted(std::optional<TStretchedCopy> copy, bool upToDate);
+
+    // What the box shows on screen, and the bitmap's generation it shows.
+    std::optional<TStretchedCopy> shown_;
+    std::uint64_t shownGeneration_ = 0;
+    bool refreshing_ = false;
 };
 
 // A label is as wide as its text, at least as high, and keeps its left edge.

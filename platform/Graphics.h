@@ -5,8 +5,10 @@
 // drawn outside an image changes it.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -52,6 +54,39 @@ struct TBrush {
 
 class TBitmap;
 
+// The rectangles drawn on a bitmap lately, each under a number that grows with every
+// drawing, so that a view showing the bitmap can repaint only what changed since it last
+// painted.
+class TDrawnRects {
+  public:
+    std::uint64_t Generation() const { return generation_; }
+    // A drawing that changed pixels within the rectangle; an empty one changed nothing.
+    void Add(const TRect& rect);
+    // Any pixel may have changed, as when the bitmap took a new size.
+    void AddWhole();
+    // The rectangles drawn after the given generation, or nothing when that is no longer
+    // known: too long ago, or the whole bitmap has changed since.
+    std::optional<std::vector<TRect>> Since(std::uint64_t generation) const;
+
+  private:
+    // A view that falls further behind than this repaints whole.
+    static constexpr std::size_t Kept = 32;
+
+    std::uint64_t generation_ = 0;
+    std::uint64_t knownAfter_ = 0;  // rects_ holds the drawings after this generation
+    std::deque<TRect> rects_;
+};
+
+// What a control painted, when its paint was one stretched copy of one bitmap and nothing
+// else: enough to tell which part of the control a later drawing on the bitmap changes.
+struct TStretchedCopy {
+    std::weak_ptr<const TDrawnRects> Drawn;
+    TRect Target;         // in the control's pixels
+    double Ratio = 1;     // device pixels per control pixel
+    int SourceWidth = 0;  // of the bitmap
+    int SourceHeight = 0;
+};
+
 // A drawing surface: the pixels of a bitmap, or a control while it paints itself.
 // Its pen and brush persist from call to call.
 class TCanvas {
@@ -68,7 +103,7 @@ class TCanvas {
     // Copies the whole graphic, opaque and at its own size, with its top-left pixel at (x, y).
     void Draw(int x, int y, const TBitmap& graphic);
     // Copies the graphic scaled into the rectangle, each target pixel taking the colour
-    // of one source pixel.
+    // of one source pixel (see TStretchAxis); on a control, each of its device pixels.
     void StretchDraw(const TRect& rect, const TBitmap& graphic);
     // Copies a rectangle of another bitmap's canvas pixel for pixel (scaled if sizes differ).
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
@@ -81,20 +116,29 @@ class TCanvas {
     void SetPixel(int x, int y, TColor color);
     TRect ClipRect() const;
 
-    // Used by controls: while a control paints, its canvas draws through that painter.
-    void BeginPaint(QPainter& painter, const TRect& bounds);
-    void EndPaint();
+    // Used by controls: while a control paints, its canvas draws through that painter,
+    // and only the given parts of the control need painting. EndPaint tells what was
+    // painted when it was one stretched copy of a bitmap.
+    void BeginPaint(QPainter& painter, const TRect& bounds, std::vector<TRect> parts);
+    std::optional<TStretchedCopy> EndPaint();
 
   private:
     friend class TBitmap;
-    explicit TCanvas(QImage* image) : image_(image) {}
+    TCanvas(QImage* image, TDrawnRects* drawn) : image_(image), drawn_(drawn) {}
 
     template <typename Painting>
-    void Paint(Painting&& painting);
+    void Paint(const TRect& changed, Painting&& painting);
+    void StretchOntoBitmap(const TRect& rect, const QImage& source);
+    void StretchOntoPainter(const TRect& rect, const TBitmap& graphic);
 
     QImage* image_ = nullptr;
+    TDrawnRects* drawn_ = nullptr;
     QPainter* painter_ = nullptr;
     TRect paintBounds_;
+    std::vector<TRect> paintParts_;
+    std::optional<TStretchedCopy> stretched_;
+    bool paintedOther_ = false;
+    std::vector<std::uint32_t> band_;  // device pixels stretched before they go on screen
     TPoint penPosition_;
 };
 
@@ -118,6 +162,8 @@ class TBitmap {
     // Loads an image file (a Qt resource path); false when it cannot be read.
     bool LoadFromFile(const char* path);
     const QImage& Image() const { return *image_; }
+    // What has been drawn on it lately; a view holds on to this no longer than the bitmap.
+    std::weak_ptr<const TDrawnRects> Drawn() const { return drawn_; }
 
   private:
     void Resize(int width, int height);
@@ -125,5 +171,6 @@ class TBitmap {
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<QImage> image_;
+    std::shared_ptr<TDrawnRects> drawn_;
     TCanvas canvas_;
 };
