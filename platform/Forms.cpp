@@ -59,17 +59,14 @@ QMargins FrameOf(const QWidget& window) {
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
-// Centres a window that is about to be shown, frame included, on the monitor that shows
-// the main window, so that the players find it where they are looking. Its own frame is
-// not known before it is shown; the main window's is the best guess, as the window
-// manager frames both alike.
-void CentreOnTheMainWindowsScreen(QWidget& window) {
+// Centres a window, frame included, on the monitor that shows the main window, so that the
+// players find it where they are looking.
+void CentreOnTheMainWindowsScreen(QWidget& window, const QMargins& frame) {
     const TForm* main = Application ? Application->MainForm() : nullptr;
     const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
     if (!screen) {
         return;
     }
-    const QMargins frame = main && main->isVisible() ? FrameOf(*main) : QMargins();
     const QSize outer = window.size().grownBy(frame);
     const QRect area = screen->geometry();
     // A window's position is that of its frame.
@@ -297,9 +294,18 @@ void ShowMessage(const std::string& text) {
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     box.adjustSize();
-    CentreOnTheMainWindowsScreen(box);
+    // The box's own frame is known only once the window manager has framed it; until then
+    // the main window's frame is the best guess, and the box is centred again should its
+    // own frame turn out otherwise.
+    const TForm* main = Application->MainForm();
+    QMargins frame = main && main->isVisible() ? FrameOf(*main) : QMargins();
+    CentreOnTheMainWindowsScreen(box, frame);
     box.show();
     while (box.isVisible() && !Application->Terminated()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (FrameOf(box) != frame) {
+            frame = FrameOf(box);
+            CentreOnTheMainWindowsScreen(box, frame);
+        }
     }
 }

@@ -36,4 +36,4 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-qpa-plugins libgl-dev fonts-libe
 
 # What the tests, the benchmarks and the desktop checks need on top of that.
 CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
-    x11-utils imagemagick desktop-file-utils appstream)
+    x11-utils imagemagick desktop-file-utils appstream openbox)

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # Runs the real program in a real X window on a private Xvfb server and drives it with real
-# pointer and key input from xdotool. No window manager runs: the window's position is the
+# pointer and key input from xdotool. Without a window manager, the window's position is the
 # one the program asks for, focus is given explicitly, and the close request is sent the way
-# a window manager sends it.
+# a window manager sends it. With one (openbox), windows have frames, and the window manager
+# places them and gives them focus.
 #
-# Usage: real_window.sh CASE PROGRAM SEND_CLOSE_REQUEST
-#   CASE is one of: opens_and_closes, plays_a_game_to_a_win, closes_during_a_fall.
+# Usage: real_window.sh CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]
+#   CASE is one of: opens_and_closes, plays_a_game_to_a_win, closes_during_a_fall,
+#   double_clicks, release_lost_to_the_box.
 # Screenshots and the program's output are left in the working directory, named e2e_*.
 
 set -euo pipefail
 
-if (($# != 3)); then
-    echo "usage: $0 CASE PROGRAM SEND_CLOSE_REQUEST" >&2
+if (($# < 3 || $# > 4)) || [[ $# == 4 && $4 != window-manager ]]; then
+    echo "usage: $0 CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]" >&2
     exit 2
 fi
 readonly CASE=$1 PROGRAM=$2 SEND_CLOSE_REQUEST=$3
+WITH_WM=''
+if [[ ${4:-} == window-manager ]]; then WITH_WM=yes; fi
+readonly WITH_WM
+readonly SHOT_PREFIX="e2e_${CASE}${WITH_WM:+_wm}"
 
 readonly CAPTION='Quatrolle 4: Par Tivor'
 readonly BOX_CAPTION='quatrolle'
@@ -31,6 +37,7 @@ readonly START_LIMIT=30 SETTLE_LIMIT=10 EXIT_LIMIT=15
 
 work=''
 xvfb_pid=''
+wm_pid=''
 app_pid=''
 main_window=''
 origin_x=0 origin_y=0
@@ -47,6 +54,10 @@ cleanup() {
     if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
         kill -KILL "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
+    fi
+    if [[ -n $wm_pid ]]; then
+        kill -TERM "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
     fi
     if [[ -n $xvfb_pid ]]; then
         kill -TERM "$xvfb_pid" 2>/dev/null || true
@@ -78,6 +89,9 @@ require_tools() {
         tool=${tool%%:*}
         command -v "$tool" >/dev/null || fail "$tool is missing: install the Debian package $package"
     done
+    if [[ -n $WITH_WM ]]; then
+        command -v openbox >/dev/null || fail "openbox is missing: install the Debian package openbox"
+    fi
     [[ -x $PROGRAM ]] || fail "the program $PROGRAM is not an executable file"
     [[ -x $SEND_CLOSE_REQUEST ]] || fail "the tool $SEND_CLOSE_REQUEST is not an executable file"
 }
@@ -158,6 +172,30 @@ wait_for_display() {
     fail "timed out after ${START_LIMIT} s waiting for Xvfb to start"
 }
 
+# Starts openbox on the display and waits until it manages the screen.
+start_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wait_until "$START_LIMIT" "openbox to manage the screen" window_manager_runs
+}
+
+window_manager_runs() {
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(cat "$work/openbox.log")"
+    timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Prints the frame a window manager has put around a window, as "left right top bottom";
+# all 0 without one.
+frame_extents() {
+    local extents
+    extents=$(timeout 10 xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')
+    if [[ -z $extents ]]; then
+        echo "0 0 0 0"
+    else
+        echo "${extents//,/}"
+    fi
+}
+
 find_main_window() {
     main_window=$(xdo search --onlyvisible --name "^${CAPTION}\$" 2>/dev/null | head -n 1) || true
     [[ -n $main_window ]]
@@ -182,7 +220,7 @@ window_field() {
 }
 
 start_program() {
-    program_log="e2e_${CASE}_program${1:-}.log"
+    program_log="${SHOT_PREFIX}_program${1:-}.log"
     "$PROGRAM" >"$program_log" 2>&1 &
     app_pid=$!
     wait_for_program "$START_LIMIT" "a visible window captioned \"$CAPTION\"" find_main_window
@@ -203,7 +241,7 @@ expect_exit_code_zero() {
     local deadline=$((SECONDS + EXIT_LIMIT))
     until program_has_ended; do
         if ((SECONDS >= deadline)); then
-            local shot="e2e_${CASE}_not_ended.png" state='no message box is open'
+            local shot="${SHOT_PREFIX}_not_ended.png" state='no message box is open'
             shoot "$shot"
             box_is_closed || state='a message box is open'
             fail "the program did not exit within ${EXIT_LIMIT} s $why; $state (see $shot)"
@@ -383,8 +421,8 @@ play_move() {
     drop_in_column "$column" "$button"
     look_for_falling_disc "$column"
     expect_disc "$column" "$letter"
-    wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc "$column" "$next")" \
-        "player $player's disc to land in column $column"
+    wait_for_screen "${SHOT_PREFIX}_settled.png" "$(expected_board)" \
+        "$(strip_with_disc "$column" "$next")" "player $player's disc to land in column $column"
 }
 
 # The fall must be seen on screen: a screenshot taken just after a release has to catch a
@@ -400,9 +438,9 @@ look_for_falling_disc() {
             break
         fi
     done
-    shoot e2e_mid_fall.png
+    shoot "${SHOT_PREFIX}_mid_fall.png"
     # A screenshot that cannot be read counts as one that caught nothing.
-    if cells=$(board_picture e2e_mid_fall.png | cut -c$((column + 1)) | tr -d '\n') &&
+    if cells=$(board_picture "${SHOT_PREFIX}_mid_fall.png" | cut -c$((column + 1)) | tr -d '\n') &&
         [[ ${cells:0:landing_row} == *[RA]* ]]; then
         fall_seen=yes
     fi
@@ -412,16 +450,21 @@ look_for_falling_disc() {
 
 case_opens_and_closes() {
     start_program
-    local geometry
+    # The window's outer bounds, frame included, are where the program asks for them.
+    local geometry left right top bottom
+    read -r left right top bottom <<<"$(frame_extents "$main_window")"
+    if [[ -n $WITH_WM ]] && ((top == 0)); then
+        fail "the window manager put no frame around the window"
+    fi
     geometry=$(window_field "$main_window" Width)x$(window_field "$main_window" Height)
-    geometry+=+${origin_x}+${origin_y}
+    geometry+=+$((origin_x - left))+$((origin_y - top))
     [[ $geometry == 688x408+123+127 ]] ||
-        fail "the window's client area is $geometry, expected 688x408+123+127"
+        fail "the window's client area is $geometry with its frame's corner, expected 688x408+123+127"
     local class
     class=$(timeout 10 xprop -id "$main_window" WM_CLASS)
     [[ $class == *'= "quatrolle", "quatrolle"' ]] || fail "unexpected class: $class"
     clear_expected_board
-    wait_for_screen e2e_first_screen.png "$(expected_board)" "$(strip_with_disc 0 R)" \
+    wait_for_screen "${SHOT_PREFIX}_first_screen.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
         "the first screen: an empty board and player 1's disc over the first column"
     close_window
     expect_exit_code_zero "after the close request"
@@ -430,7 +473,7 @@ case_opens_and_closes() {
 case_plays_a_game_to_a_win() {
     start_program
     clear_expected_board
-    wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
+    wait_for_screen "${SHOT_PREFIX}_settled.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
         "the first game to show an empty board and player 1's disc"
 
     # Player 1's first move is followed at once by a release over column 4. One xdotool
@@ -439,7 +482,7 @@ case_plays_a_game_to_a_win() {
         mousemove "$(column_x 4)" $((origin_y + STRIP_Y)) click 1
     look_for_falling_disc 0
     expect_disc 0 R
-    wait_for_screen "e2e_${CASE}_settled.png" "$(expected_board)" "$(strip_with_disc 4 A)" \
+    wait_for_screen "${SHOT_PREFIX}_settled.png" "$(expected_board)" "$(strip_with_disc 4 A)" \
         "player 1's disc to land in column 0, with the release during its fall ignored"
 
     # Releasing any button drops a disc; the players alternate from here.
@@ -449,7 +492,7 @@ case_plays_a_game_to_a_win() {
         play_move "$player" "$column" "$button"
         player=$((3 - player))
     done
-    [[ -n $fall_seen ]] || fail "no screenshot caught a disc on its way down (e2e_mid_fall.png)"
+    [[ -n $fall_seen ]] || fail "no screenshot caught a disc on its way down (${SHOT_PREFIX}_mid_fall.png)"
 
     # The fourth red disc in column 0 wins.
     drop_in_column 0 1
@@ -457,40 +500,57 @@ case_plays_a_game_to_a_win() {
     local box
     box=$(visible_box)
     [[ $box != "$main_window" ]] || fail "the box is the main window"
-    timeout 10 xwininfo -id "$box" -tree | grep -q '^ *Parent window id: .*(the root window)' ||
-        fail "the message box is not a top-level window"
-    local box_x box_y box_width box_height
+    # A window manager puts the box in a frame of its own.
+    if [[ -z $WITH_WM ]]; then
+        timeout 10 xwininfo -id "$box" -tree | grep -q '^ *Parent window id: .*(the root window)' ||
+            fail "the message box is not a top-level window"
+    fi
+    timeout 10 xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
+        fail "the box is not marked modal for the window manager"
+    # The box is centred as a whole window, frame included.
+    local box_x box_y box_width box_height left right top bottom
     box_x=$(window_field "$box" 'Absolute upper-left X')
     box_y=$(window_field "$box" 'Absolute upper-left Y')
     box_width=$(window_field "$box" Width)
     box_height=$(window_field "$box" Height)
-    local off_x=$((2 * box_x + box_width - SCREEN_WIDTH))
-    local off_y=$((2 * box_y + box_height - SCREEN_HEIGHT))
+    read -r left right top bottom <<<"$(frame_extents "$box")"
+    local off_x=$((2 * (box_x - left) + box_width + left + right - SCREEN_WIDTH))
+    local off_y=$((2 * (box_y - top) + box_height + top + bottom - SCREEN_HEIGHT))
     ((off_x >= -2 && off_x <= 2 && off_y >= -2 && off_y <= 2)) ||
-        fail "the box (${box_width}x${box_height}+${box_x}+${box_y}) is not centred on the screen"
+        fail "the box (${box_width}x${box_height}+${box_x}+${box_y}, frame $left $right $top $bottom) is not centred on the screen"
 
     # The board behind the box shows the four struck through: the black line covers the
     # centres of the top four cells of column 0. Cells the box hides are "_".
     expect_disc 0 R
-    shoot e2e_win_box_open.png
-    local hidden="$((box_x - origin_x)) $((box_y - origin_y))"
-    hidden+=" $((box_x - origin_x + box_width)) $((box_y - origin_y + box_height))"
+    shoot "${SHOT_PREFIX}_win_box_open.png"
+    local hidden="$((box_x - left - origin_x)) $((box_y - top - origin_y))"
+    hidden+=" $((box_x - origin_x + box_width + right)) $((box_y - origin_y + box_height + bottom))"
     local expected seen
     expected=$(expected_board | sed '3,6s/^R/#/' | hide_cells "$hidden")
-    seen=$(board_picture e2e_win_box_open.png | hide_cells "$hidden")
+    seen=$(board_picture "${SHOT_PREFIX}_win_box_open.png" | hide_cells "$hidden")
     [[ $seen == "$expected" ]] ||
-        fail "with the box open the board should be (see e2e_win_box_open.png):
+        fail "with the box open the board should be (see ${SHOT_PREFIX}_win_box_open.png):
 $expected
 but is:
 $seen"
 
-    # Without a window manager nothing gives the box focus; Enter presses its OK button.
-    xdo windowfocus --sync "$box" || fail "could not give the box the focus"
+    if [[ -n $WITH_WM ]]; then
+        # The main window takes no pointer input while the box is open: a click on it leaves
+        # the box in front with the focus, so Enter still reaches the box.
+        drop_in_column 5 1
+        sleep 0.3
+        box_is_open || fail "the box closed when the main window was clicked"
+        [[ $(xdo getwindowfocus) == "$box" ]] ||
+            fail "a click on the main window took the focus from the box"
+    else
+        # Without a window manager nothing gives the box focus.
+        xdo windowfocus --sync "$box" || fail "could not give the box the focus"
+    fi
     xdo key Return
     wait_for_program "$SETTLE_LIMIT" "the message box to close after Enter" box_is_closed
 
     clear_expected_board
-    wait_for_screen e2e_new_game.png "$(expected_board)" "$(strip_with_disc 0 R)" \
+    wait_for_screen "${SHOT_PREFIX}_new_game.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
         "a new game: an empty board and player 1's disc over column 0"
 
     close_window
@@ -546,12 +606,111 @@ case_closes_during_a_fall() {
     done
 }
 
+# The screen must show the board and the strip now, after the program had a moment to react.
+expect_screen_now() {
+    local what=$1 board=$2 strip=$3
+    sleep 0.3
+    screen_shows "${SHOT_PREFIX}_now.png" "$board" "$strip" ||
+        fail "$what (see ${SHOT_PREFIX}_now.png)
+expected strip $strip and board:
+$board
+but saw strip $seen_strip and board:
+$seen_board"
+}
+
+board_point() {
+    echo "$((origin_x + $(cell_x "$1"))) $((origin_y + $(cell_y "$2")))"
+}
+
+strip_point() {
+    echo "$(column_x "$1") $((origin_y + STRIP_Y))"
+}
+
+# The second press of a double click captures the pointer like the first: for the board
+# view when it is made there, for the strip when it is made there.
+case_double_clicks() {
+    start_program
+    clear_expected_board
+    wait_for_screen "${SHOT_PREFIX}_settled.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
+        "the first screen"
+
+    # A double click on the board view, its second press held and dragged onto the strip.
+    # shellcheck disable=SC2046  # the points are two words each
+    xdo mousemove $(board_point 1 3) click 1 mousedown 1 mousemove $(strip_point 4)
+    expect_screen_now "the strip followed a drag that began on the board view" \
+        "$(expected_board)" "$(strip_with_disc 0 R)"
+    xdo mouseup 1
+    # Had that release played, this move would be player 2's and the board would show two.
+    play_move 1 6 1
+
+    # A double click on the strip: the first click plays column 2, and the second press,
+    # held and dragged over the board, is followed there and plays on its release.
+    # shellcheck disable=SC2046
+    xdo mousemove $(strip_point 2) click 1 mousedown 1 mousemove $(board_point 5 2)
+    expect_disc 2 A
+    wait_for_screen "${SHOT_PREFIX}_settled.png" "$(expected_board)" "$(strip_with_disc 5 R)" \
+        "player 2's disc to land in column 2, with the strip following the held press to column 5"
+    xdo mouseup 1
+    expect_disc 5 R
+    wait_for_screen "${SHOT_PREFIX}_settled.png" "$(expected_board)" "$(strip_with_disc 5 A)" \
+        "the release over the board to play column 5"
+
+    close_window
+    expect_exit_code_zero "after the close request"
+}
+
+# A left press on the strip whose release goes to the win box must not leave the strip
+# following the pointer once the box has closed.
+case_release_lost_to_the_box() {
+    start_program
+    clear_expected_board
+    local move player=1
+    for move in 0 0 1 1 2 2; do
+        play_move "$player" "$move" 1
+        player=$((3 - player))
+    done
+
+    # The winning disc falls the whole column; a second press, away from the first so that
+    # it is no double click, is held until the box has opened and released there.
+    local x y
+    read -r x y <<<"$(strip_point 3)"
+    xdo mousemove "$x" "$y" click 1 mousemove $((x + 20)) "$y" mousedown 1
+    wait_for_program "$SETTLE_LIMIT" "the win message box to open" box_is_open
+    local box
+    box=$(visible_box)
+    xdo mouseup 1
+    if [[ -z $WITH_WM ]]; then
+        xdo windowfocus --sync "$box" || fail "could not give the box the focus"
+    fi
+    xdo key Return
+    wait_for_program "$SETTLE_LIMIT" "the message box to close after Enter" box_is_closed
+    clear_expected_board
+    wait_for_screen "${SHOT_PREFIX}_new_game.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
+        "a new game after the win"
+
+    # shellcheck disable=SC2046
+    xdo mousemove $(board_point 4 3)
+    expect_screen_now "the strip followed the pointer over the board with no button held" \
+        "$(expected_board)" "$(strip_with_disc 0 R)"
+    xdo click 3
+    # Had the right click over the board played, this move would be player 2's.
+    play_move 1 6 1
+
+    close_window
+    expect_exit_code_zero "after the close request"
+}
+
 require_tools
 start_xvfb
+if [[ -n $WITH_WM ]]; then
+    start_window_manager
+fi
 case $CASE in
     opens_and_closes) case_opens_and_closes ;;
     plays_a_game_to_a_win) case_plays_a_game_to_a_win ;;
     closes_during_a_fall) case_closes_during_a_fall ;;
+    double_clicks) case_double_clicks ;;
+    release_lost_to_the_box) case_release_lost_to_the_box ;;
     *) fail "unknown case $CASE" ;;
 esac
 echo "PASS ($CASE)"
