@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -50,6 +51,21 @@ std::optional<TMouseButton> ButtonOf(const QMouseEvent& event) {
     }
 }
 
+// A folder holds the icon at several sizes, laid out as icon themes are; every picture in
+// it is offered, so that each place the desktop shows the icon takes the size it needs.
+QIcon ReadIcon(const QString& path) {
+    if (!QFileInfo(path).isDir()) {
+        return QIcon(path);
+    }
+    QIcon icon;
+    QDirIterator pictures(path, {QStringLiteral("*.png")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        icon.addFile(pictures.next());
+    }
+    return icon;
+}
+
 }  // namespace
 
 TForm::TForm() : TWinControl(nullptr) {}
@@ -72,7 +88,7 @@ void TForm::SetConstraints(const TSizeConstraints& constraints) {
 }
 
 void TForm::SetIcon(const char* path) {
-    setWindowIcon(QIcon(QString::fromUtf8(path)));
+    iconPath_ = path;
 }
 
 void TForm::BindMessage(unsigned msg, std::function<void(TMessage&)> handler) {
@@ -100,7 +116,7 @@ void TForm::ShowAtDesignPlace() {
     show();
     // Reading the icon takes a few milliseconds that the window need not wait for.
     if (!iconPath_.empty()) {
-        setWindowIcon(QIcon(QString::fromStdString(iconPath_)));
+        setWindowIcon(ReadIcon(QString::fromStdString(iconPath_)));
     }
 }
 
