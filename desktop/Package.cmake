@@ -7,9 +7,9 @@ set(CPACK_PACKAGE_NAME quatrolle)
 set(CPACK_PACKAGE_VENDOR "The Quatrolle developers")
 set(CPACK_PACKAGE_CONTACT "${QUATROLLE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four in a row for two players sharing one mouse")
+# CPack puts the summary above this description as the package's synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Quatrolle is four in a row for two players who share one computer and one
+    "Quatrolle is four in a row for two players who share one computer and one
 mouse. They take turns: each picks a column in the strip above the board, and
 their disc falls to the lowest free cell of that column. The first to line up
 four discs of their colour across, down or diagonally wins; a full board is a

@@ -61,6 +61,7 @@ done
 mkdir -p "$WORK_DIR"
 # The package is built as Debian builds its own: optimised, hardened, without sanitizers.
 # The benchmarks are left out, since the package does not hold them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 quietly configure cmake -S "$SOURCE_DIR" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
@@ -77,7 +78,7 @@ dpkg-deb --field "$package" Package Version Architecture Depends
 
 # Every warning is either fixed or explained in the package's lintian overrides, so lintian
 # must report nothing above the informational level.
-lintian --allow-root --no-tag-display-limit "$package" >"$WORK_DIR/lintian.txt" 2>&1 || true
+lintian --allow-root --tag-display-limit 0 "$package" >"$WORK_DIR/lintian.txt" 2>&1 || true
 cat "$WORK_DIR/lintian.txt"
 if grep -qE '^[EW]: ' "$WORK_DIR/lintian.txt"; then
     fail "lintian reports errors or warnings (above)"
@@ -86,8 +87,8 @@ fi
 dpkg-deb -c "$package" >"$WORK_DIR/contents.txt"
 rm -rf "$unpacked"
 dpkg-deb -x "$package" "$unpacked"
-program=$unpacked/usr/bin/quatrolle
-[[ -x $program ]] || fail "the package holds no usr/bin/quatrolle"
+program=$unpacked/usr/games/quatrolle
+[[ -x $program ]] || fail "the package holds no usr/games/quatrolle"
 
 # Xvfb picks a free display itself and writes its number to the given descriptor.
 exec {display_fd}<> <(:)
