@@ -87,7 +87,8 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-qpa-plugins qt6-wayland zlib1g-d
     fonts-liberation)
 
 # What the tests, the benchmarks and the desktop checks need on top of that: weston is the
-# compositor of the Wayland test, and the Debian package is built with dpkg-dev and file,
-# and checked with lintian.
+# compositor of the Wayland test, which builds a small shell for it against libweston found
+# through pkgconf; the Debian package is built with dpkg-dev and file, and checked with lintian.
 CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
-    x11-utils imagemagick desktop-file-utils appstream weston dpkg-dev file lintian)
+    x11-utils imagemagick desktop-file-utils appstream weston libweston-10-dev pkgconf dpkg-dev file
+    lintian)
