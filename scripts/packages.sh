@@ -41,13 +41,14 @@ run_quietly() {
 }
 
 # Configures the build tree unless it already is: once configured, building runs CMake again
-# by itself whenever a CMakeLists.txt has changed.
+# by itself whenever a CMakeLists.txt has changed. Ninja finds nothing to do in a tenth of a
+# second where make takes seconds, so a tree made for another generator is configured afresh.
 configure_once() {
     local build_dir=$1
     shift
-    [ -f "$build_dir/CMakeCache.txt" ] && return 0
+    grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$build_dir/CMakeCache.txt" 2>/dev/null && return 0
     say "configuring the build in $build_dir/"
-    run_quietly cmake -S . -B "$build_dir" "$@"
+    run_quietly cmake --fresh -G Ninja -S . -B "$build_dir" "$@"
 }
 
 # Builds the tree and shows how far the build has come, from the percentages the build
@@ -59,32 +60,45 @@ build_with_progress() {
     log=$(mktemp)
     status_file=$(mktemp)
     [ -t 1 ] && on_terminal=true
-    $on_terminal && printf '%s' "$(say "building 0%")"
+    if $on_terminal; then
+        printf '%s' "$(say "building 0%")"
+    else
+        say "building"
+    fi
     {
-        cmake --build "$build_dir" --parallel "$(nproc)" 2>&1
+        # Ninja starts each line with the share of the build finished so far.
+        NINJA_STATUS='[%p] ' cmake --build "$build_dir" --parallel "$(nproc)" 2>&1
         echo $? >"$status_file"
-    } | tee "$log" | while IFS= read -r line; do
-        if $on_terminal && [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
-            printf '\r%s' "$(say "building ${BASH_REMATCH[1]}%")"
-        fi
-    done
-    $on_terminal && echo
+    } | tee "$log" | {
+        # A build that CMake configures again starts counting anew; the figure never goes back.
+        local shown=0
+        while IFS= read -r line; do
+            if $on_terminal && [[ $line =~ ^\[\ *([0-9]+)%\] ]] &&
+                ((BASH_REMATCH[1] > shown)); then
+                shown=${BASH_REMATCH[1]}
+                printf '\r%s' "$(say "building $shown%")"
+            fi
+        done
+    }
+    # The last figure gives way to the word, whatever figure the build reached.
+    $on_terminal && printf '\r%s\033[K\n' "$(say "built")"
     local status
     status=$(cat "$status_file")
     if [ "${status:-1}" -ne 0 ]; then
         cat "$log" >&2
         say "the build failed (its output is above)" >&2
-    else
-        $on_terminal || say "built"
+    elif ! $on_terminal; then
+        say "built"
     fi
     rm -f "$log" "$status_file"
     [ "${status:-1}" -eq 0 ]
 }
 
-# What the game needs to build and run. zlib compresses the icons drawn at build time, and
-# the Wayland plugin lets the game run on a Wayland desktop without X.
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-qpa-plugins qt6-wayland zlib1g-dev libgl-dev
-    fonts-liberation)
+# What the game needs to build and run. Ninja makes a build with nothing to do take no time,
+# zlib compresses the icons drawn at build time, and the Wayland plugin lets the game run on
+# a Wayland desktop without X.
+BUILD_PACKAGES=(cmake g++ make ninja-build qt6-base-dev qt6-qpa-plugins qt6-wayland zlib1g-dev
+    libgl-dev fonts-liberation)
 
 # What the tests, the benchmarks and the desktop checks need on top of that: weston is the
 # compositor of the Wayland test, which builds a small shell for it against libweston found
