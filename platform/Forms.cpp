@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cmath>
@@ -66,6 +68,31 @@ QIcon ReadIcon(const QString& path) {
     return icon;
 }
 
+// Runs an action once the window has been exposed, on the turn of the event loop after the
+// one that drew its first frame.
+class AfterFirstFrame : public QObject {
+  public:
+    AfterFirstFrame(QWindow* window, std::function<void()> action)
+        : QObject(window), action_(std::move(action)) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                action_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
 }  // namespace
 
 TForm::TForm() : TWinControl(nullptr) {}
@@ -114,9 +141,11 @@ TControl* TForm::FindComponent(const std::string& name) {
 void TForm::ShowAtDesignPlace() {
     move(designPosition_);
     show();
-    // Reading the icon takes a few milliseconds that the window need not wait for.
-    if (!iconPath_.empty()) {
-        setWindowIcon(ReadIcon(QString::fromStdString(iconPath_)));
+    // Reading the icon at every size and handing it to the desktop takes tens of
+    // milliseconds, which the first frame need not wait for.
+    if (QWindow* window = windowHandle(); window && !iconPath_.empty()) {
+        new AfterFirstFrame(window,
+                            [this] { setWindowIcon(ReadIcon(QString::fromStdString(iconPath_))); });
     }
 }
 
