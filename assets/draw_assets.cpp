@@ -1,21 +1,28 @@
 // Draws the board's tile picture and the program's icon:
 //
-//     draw_assets <tiles.bmp> <icon.xpm>
+//     draw_assets <tiles.bmp> <icon-folder> <size>...
 //
 // The tile picture holds three board cells side by side (empty, player 1's disc,
 // player 2's disc) and is cut into tiles every 96 pixels. The icon is one cell holding
-// player 1's disc, in a 16-colour palette. The output is the same byte for byte on every run.
+// player 1's disc on a square of the board with rounded corners. It is drawn into the icon
+// folder the way icon themes lay it out: <N>x<N>/apps/quatrolle.png for every size given,
+// in pixels, and scalable/apps/quatrolle.svg. The output is the same byte for byte on every
+// run.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -65,8 +72,9 @@ constexpr CellShape TileShape{
     .GrooveThickness = 4.0,
 };
 
-// At 32 pixels the tile's proportions leave the ring and groove too thin to see, so the
-// icon widens them.
+// The icon is designed on a grid of 32 units. The tile's proportions would leave the
+// ring and groove too thin to see at small sizes, so the icon widens them.
+constexpr double IconGrid = 32.0;
 constexpr CellShape IconShape{
     .FaceRadius = 11.5,
     .RimOuterRadius = 16.0,
@@ -75,6 +83,14 @@ constexpr CellShape IconShape{
     .GrooveHighlightOuterRadius = 9.5,
     .GrooveThickness = 2.0,
 };
+// The board square's corners are rounded so that the icon sits among its neighbours in a
+// dock; beyond them it is transparent.
+constexpr double IconCornerRadius = 5.0;
+
+// Larger icons than this are no use to any desktop, and a mistyped size would take long.
+constexpr int LargestIconSize = 4096;
+// Below this width in pixels a crescent would vanish into its neighbours.
+constexpr double ThinnestCrescent = 1.0;
 
 struct Vec {
     double X = 0.0;
@@ -114,8 +130,6 @@ constexpr double CellPitch = PictureWidth / 3.0;
 constexpr double FirstCellCentreX = 49.0;
 constexpr double CellCentreY = 49.0;
 constexpr int SamplesPerAxis = 8;
-
-constexpr int IconSize = 32;
 
 struct Image {
     int Width = 0;
@@ -226,14 +240,81 @@ Image DrawTiles() {
     return picture;
 }
 
-// One sample at each pixel's centre keeps the icon to the cell's few flat colours.
-Image DrawIcon() {
-    Image icon(IconSize, IconSize);
-    constexpr double middle = IconSize / 2.0;
-    for (int y = 0; y < icon.Height; ++y) {
-        for (int x = 0; x < icon.Width; ++x) {
-            const Vec offset{x + 0.5 - middle, y + 0.5 - middle};
-            icon.At(x, y) = CellColourAt(offset, IconShape, CellKind::Red).value_or(BoardBlue);
+// The icon's shapes in pixels for one size: scaled from the grid, with every crescent at
+// least a pixel wide.
+CellShape IconShapeFor(int size) {
+    const double scale = size / IconGrid;
+    auto Thickness = [scale](double units) { return std::max(units * scale, ThinnestCrescent); };
+    return {
+        .FaceRadius = IconShape.FaceRadius * scale,
+        .RimOuterRadius = IconShape.RimOuterRadius * scale,
+        .RimThickness = Thickness(IconShape.RimThickness),
+        .GrooveShadowOuterRadius = IconShape.GrooveShadowOuterRadius * scale,
+        .GrooveHighlightOuterRadius = IconShape.GrooveHighlightOuterRadius * scale,
+        .GrooveThickness = Thickness(IconShape.GrooveThickness),
+    };
+}
+
+// Whether the point, measured from the square's centre, lies on the rounded square.
+bool OnRoundedSquare(Vec offset, double halfSide, double cornerRadius) {
+    const Vec corner{std::max(std::abs(offset.X) - (halfSide - cornerRadius), 0.0),
+                     std::max(std::abs(offset.Y) - (halfSide - cornerRadius), 0.0)};
+    return std::abs(offset.X) < halfSide && std::abs(offset.Y) < halfSide &&
+           Length(corner) < cornerRadius;
+}
+
+struct Rgba {
+    Rgb Colour;
+    std::uint8_t Alpha = 0;
+};
+
+struct IconImage {
+    int Size = 0;
+    std::vector<Rgba> Pixels;
+
+    explicit IconImage(int size) : Size(size), Pixels(static_cast<std::size_t>(size * size)) {}
+    Rgba& At(int x, int y) { return Pixels[static_cast<std::size_t>(y * Size + x)]; }
+    const Rgba& At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Size + x)]; }
+};
+
+// Each size is drawn on its own pixel grid, with the same smoothing as the tile picture: the
+// colour is the mean over the samples that fall on the icon, and the share of those samples
+// is the opacity.
+IconImage DrawIcon(int size) {
+    const CellShape shape = IconShapeFor(size);
+    const double halfSide = size / 2.0;
+    const double cornerRadius = IconCornerRadius * size / IconGrid;
+    IconImage icon(size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int covered = 0;
+            int red = 0;
+            int green = 0;
+            int blue = 0;
+            for (int sy = 0; sy < SamplesPerAxis; ++sy) {
+                for (int sx = 0; sx < SamplesPerAxis; ++sx) {
+                    const Vec offset{x + (sx + 0.5) / SamplesPerAxis - halfSide,
+                                     y + (sy + 0.5) / SamplesPerAxis - halfSide};
+                    if (!OnRoundedSquare(offset, halfSide, cornerRadius)) {
+                        continue;
+                    }
+                    const Rgb sample =
+                        CellColourAt(offset, shape, CellKind::Red).value_or(BoardBlue);
+                    ++covered;
+                    red += sample.Red;
+                    green += sample.Green;
+                    blue += sample.Blue;
+                }
+            }
+            if (covered == 0) {
+                continue;
+            }
+            constexpr int count = SamplesPerAxis * SamplesPerAxis;
+            auto Mean = [covered](int sum) {
+                return static_cast<std::uint8_t>((sum + covered / 2) / covered);
+            };
+            icon.At(x, y) = {{Mean(red), Mean(green), Mean(blue)},
+                             static_cast<std::uint8_t>((covered * 255 + count / 2) / count)};
         }
     }
     return icon;
@@ -284,29 +365,59 @@ std::string EncodeBmp(const Image& image) {
     return out;
 }
 
-struct PaletteEntry {
-    char Key;
-    Rgb Colour;
-};
+void AppendBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((value >> shift) & 0xFFu));
+    }
+}
 
-// Every colour the icon can contain, each with the character that stands for it.
-constexpr PaletteEntry IconPalette[] = {
-    {'.', BoardBlue},
-    {'L', RimLight},
-    {'D', RimDark},
-    {'r', RedDisc.Face},
-    {'s', RedDisc.GrooveShadow},
-    {'h', RedDisc.GrooveHighlight},
-};
+void AppendPngChunk(std::string& out, const char (&type)[5], const std::string& data) {
+    AppendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeStart = out.size();
+    out.append(type, 4);
+    out += data;
+    const auto* checked = reinterpret_cast<const Bytef*>(out.data() + typeStart);
+    AppendBigEndian(out, static_cast<std::uint32_t>(
+                             crc32(0, checked, static_cast<uInt>(out.size() - typeStart))));
+}
 
-char PaletteKeyOf(const Rgb& colour) {
-    for (const PaletteEntry& entry : IconPalette) {
-        if (entry.Colour == colour) {
-            return entry.Key;
+// An 8-bit RGBA PNG, every row unfiltered, compressed with zlib at its best.
+std::string EncodePng(const IconImage& image) {
+    constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    constexpr std::uint8_t bitDepth = 8;
+    constexpr std::uint8_t colourTypeRgba = 6;
+    constexpr std::uint8_t noFilter = 0;
+
+    std::string header;
+    AppendBigEndian(header, static_cast<std::uint32_t>(image.Size));
+    AppendBigEndian(header, static_cast<std::uint32_t>(image.Size));
+    // Bit depth, colour type, then the standard compression, filter method and no interlace.
+    header += {static_cast<char>(bitDepth), static_cast<char>(colourTypeRgba), 0, 0, 0};
+
+    std::string rows;
+    for (int y = 0; y < image.Size; ++y) {
+        rows.push_back(static_cast<char>(noFilter));
+        for (int x = 0; x < image.Size; ++x) {
+            const Rgba& pixel = image.At(x, y);
+            rows += {static_cast<char>(pixel.Colour.Red), static_cast<char>(pixel.Colour.Green),
+                     static_cast<char>(pixel.Colour.Blue), static_cast<char>(pixel.Alpha)};
         }
     }
-    std::fputs("draw_assets: the icon uses a colour missing from its palette\n", stderr);
-    std::exit(EXIT_FAILURE);
+    uLongf compressedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::string compressed(compressedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
+                  reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        std::fputs("draw_assets: zlib could not compress the icon\n", stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    compressed.resize(compressedSize);
+
+    std::string out(signature, sizeof signature - 1);
+    AppendPngChunk(out, "IHDR", header);
+    AppendPngChunk(out, "IDAT", compressed);
+    AppendPngChunk(out, "IEND", {});
+    return out;
 }
 
 std::string HexColour(const Rgb& colour) {
@@ -315,24 +426,72 @@ std::string HexColour(const Rgb& colour) {
     return text;
 }
 
-std::string EncodeXpm(const Image& image, const std::string& name) {
-    std::string out = "/* XPM */\nstatic const char *const " + name + "[] = {\n";
-    out += "\"" + std::to_string(image.Width) + " " + std::to_string(image.Height) + " " +
-           std::to_string(std::size(IconPalette)) + " 1\",\n";
-    for (const PaletteEntry& entry : IconPalette) {
-        out += "\"";
-        out += entry.Key;
-        out += " c " + HexColour(entry.Colour) + "\",\n";
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+// A crescent as the scalable drawing spells it: the outer circle, masked by the same circle
+// moved by the thickness away from the facing direction, and cut to the half-plane the
+// crescent belongs to when `halfPlane` names one.
+std::string SvgCrescent(const std::string& id, double outerRadius, double thickness, Vec facing,
+                        const Rgb& colour, const std::string& halfPlane = {}) {
+    const Vec centre{IconGrid / 2.0, IconGrid / 2.0};
+    const Vec moved = centre - thickness * facing;
+    std::string out = "  <mask id=\"" + id + "\"><circle cx=\"" + Number(centre.X) + "\" cy=\"" +
+                      Number(centre.Y) + "\" r=\"" + Number(outerRadius) +
+                      "\" fill=\"#fff\"/><circle cx=\"" + Number(moved.X) + "\" cy=\"" +
+                      Number(moved.Y) + "\" r=\"" + Number(outerRadius) +
+                      "\" fill=\"#000\"/></mask>\n";
+    out += "  <circle cx=\"" + Number(centre.X) + "\" cy=\"" + Number(centre.Y) + "\" r=\"" +
+           Number(outerRadius) + "\" fill=\"" + HexColour(colour) + "\" mask=\"url(#" + id + ")\"";
+    if (!halfPlane.empty()) {
+        out += " clip-path=\"url(#" + halfPlane + ")\"";
     }
-    for (int y = 0; y < image.Height; ++y) {
-        out += "\"";
-        for (int x = 0; x < image.Width; ++x) {
-            out += PaletteKeyOf(image.At(x, y));
-        }
-        out += y + 1 < image.Height ? "\",\n" : "\"\n";
+    return out + "/>\n";
+}
+
+// The half of the icon's square on the lit or the shaded side of the line through the
+// centre that is square to the light, as a clip path.
+std::string SvgHalfPlane(const std::string& id, bool lit) {
+    const Vec centre{IconGrid / 2.0, IconGrid / 2.0};
+    const Vec side = lit ? TowardLight : -TowardLight;
+    const Vec along{-side.Y, side.X};
+    const double reach = IconGrid;
+    const Vec corners[] = {centre + reach * along, centre + reach * along + reach * side,
+                           centre - reach * along + reach * side, centre - reach * along};
+    std::string points;
+    for (const Vec& corner : corners) {
+        points += (points.empty() ? "" : " ") + Number(corner.X) + "," + Number(corner.Y);
     }
-    out += "};\n";
-    return out;
+    return "  <clipPath id=\"" + id + "\"><polygon points=\"" + points + "\"/></clipPath>\n";
+}
+
+// The icon's shapes on the 32-unit grid, drawn back to front.
+std::string EncodeSvg() {
+    const CellShape& shape = IconShape;
+    const std::string middle = Number(IconGrid / 2.0);
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        Number(IconGrid) + "\" height=\"" + Number(IconGrid) + "\" viewBox=\"0 0 " +
+        Number(IconGrid) + " " + Number(IconGrid) + "\">\n";
+    out += SvgHalfPlane("lit", true) + SvgHalfPlane("shaded", false);
+    out += "  <rect width=\"" + Number(IconGrid) + "\" height=\"" + Number(IconGrid) + "\" rx=\"" +
+           Number(IconCornerRadius) + "\" fill=\"" + HexColour(BoardBlue) + "\"/>\n";
+    out += SvgCrescent("rim-lit", shape.RimOuterRadius, shape.RimThickness, TowardLight, RimLight,
+                       "lit");
+    out += SvgCrescent("rim-dark", shape.RimOuterRadius, shape.RimThickness, -TowardLight, RimDark,
+                       "shaded");
+    out += "  <circle cx=\"" + middle + "\" cy=\"" + middle + "\" r=\"" + Number(shape.FaceRadius) +
+           "\" fill=\"" + HexColour(RedDisc.Face) + "\"/>\n";
+    // Where the groove's crescents overlap, the shadow wins, so it is drawn last.
+    out += SvgCrescent("groove-highlight", shape.GrooveHighlightOuterRadius, shape.GrooveThickness,
+                       -TowardLight, RedDisc.GrooveHighlight);
+    out += SvgCrescent("groove-shadow", shape.GrooveShadowOuterRadius, shape.GrooveThickness,
+                       TowardLight, RedDisc.GrooveShadow);
+    return out + "</svg>\n";
 }
 
 bool WriteFile(const char* path, const std::string& bytes) {
@@ -346,14 +505,40 @@ bool WriteFile(const char* path, const std::string& bytes) {
     return true;
 }
 
+// Writes every size of the icon, and its scalable drawing, where icon themes keep them.
+bool WriteIcons(const std::filesystem::path& folder, const std::vector<int>& sizes) {
+    auto Write = [&folder](const std::string& sizeFolder, const std::string& file,
+                           const std::string& bytes) {
+        const std::filesystem::path apps = folder / sizeFolder / "apps";
+        std::error_code error;
+        std::filesystem::create_directories(apps, error);
+        return WriteFile((apps / file).c_str(), bytes);
+    };
+    for (const int size : sizes) {
+        const std::string sizeFolder = std::to_string(size) + "x" + std::to_string(size);
+        if (!Write(sizeFolder, "quatrolle.png", EncodePng(DrawIcon(size)))) {
+            return false;
+        }
+    }
+    return Write("scalable", "quatrolle.svg", EncodeSvg());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: draw_assets <tiles.bmp> <icon.xpm>\n", stderr);
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) {
+        const int size = std::atoi(argv[i]);
+        if (size < 1 || size > LargestIconSize) {
+            std::fprintf(stderr, "draw_assets: %s is no icon size\n", argv[i]);
+            return EXIT_FAILURE;
+        }
+        sizes.push_back(size);
+    }
+    if (sizes.empty()) {
+        std::fputs("usage: draw_assets <tiles.bmp> <icon-folder> <size>...\n", stderr);
         return EXIT_FAILURE;
     }
-    const bool written = WriteFile(argv[1], EncodeBmp(DrawTiles())) &&
-                         WriteFile(argv[2], EncodeXpm(DrawIcon(), "icon_xpm"));
+    const bool written = WriteFile(argv[1], EncodeBmp(DrawTiles())) && WriteIcons(argv[2], sizes);
     return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

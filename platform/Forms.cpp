@@ -2,11 +2,14 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cmath>
@@ -74,6 +77,46 @@ void CentreOnTheMainWindowsScreen(QWidget& window, const QMargins& frame) {
                 area.top() + (area.height() - outer.height()) / 2);
 }
 
+// A folder holds the icon at several sizes, laid out as icon themes are; every picture in
+// it is offered, so that each place the desktop shows the icon takes the size it needs.
+QIcon ReadIcon(const QString& path) {
+    if (!QFileInfo(path).isDir()) {
+        return QIcon(path);
+    }
+    QIcon icon;
+    QDirIterator pictures(path, {QStringLiteral("*.png")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        icon.addFile(pictures.next());
+    }
+    return icon;
+}
+
+// Runs an action once the window has been exposed, on the turn of the event loop after the
+// one that drew its first frame.
+class AfterFirstFrame : public QObject {
+  public:
+    AfterFirstFrame(QWindow* window, std::function<void()> action)
+        : QObject(window), action_(std::move(action)) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                action_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
 }  // namespace
 
 TForm::TForm() : TWinControl(nullptr) {}
@@ -96,7 +139,7 @@ void TForm::SetConstraints(const TSizeConstraints& constraints) {
 }
 
 void TForm::SetIcon(const char* path) {
-    setWindowIcon(QIcon(QString::fromUtf8(path)));
+    iconPath_ = path;
 }
 
 void TForm::BindMessage(unsigned msg, std::function<void(TMessage&)> handler) {
@@ -122,9 +165,11 @@ TControl* TForm::FindComponent(const std::string& name) {
 void TForm::ShowAtDesignPlace() {
     move(designPosition_);
     show();
-    // Reading the icon takes a few milliseconds that the window need not wait for.
-    if (!iconPath_.empty()) {
-        setWindowIcon(QIcon(QString::fromStdString(iconPath_)));
+    // Reading the icon at every size and handing it to the desktop takes tens of
+    // milliseconds, which the first frame need not wait for.
+    if (QWindow* window = windowHandle(); window && !iconPath_.empty()) {
+        new AfterFirstFrame(window,
+                            [this] { setWindowIcon(ReadIcon(QString::fromStdString(iconPath_))); });
     }
 }
 

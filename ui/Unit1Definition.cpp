@@ -15,7 +15,7 @@ const TControlDefinition<TForm1> Rows[] = {
      .Bounds = {123, 127, 696, 442},
      .Caption = "Quatrolle 4: Par Tivor",
      .Font = WindowFont,
-     .Icon = ":/icon.xpm",
+     .Icon = ":/icons",
      .Constraints = {.MinWidth = 500, .MinHeight = 300},
      .OnCreate = &TForm1::FormCreate,
      .OnResize = &TForm1::FormResize,

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a Release build of its own, with Debian's build flags, then
+# checks it with lintian, lists it, unpacks it into a scratch folder and starts the unpacked
+# program on a private Xvfb server until its window shows.
+#
+# Usage: debian_package.sh SOURCE_DIR WORK_DIR
+# WORK_DIR keeps the build, the package, lintian's report and the package's file list, so
+# that a second run only rebuilds what changed.
+
+set -euo pipefail
+
+if (($# != 2)); then
+    echo "usage: $0 SOURCE_DIR WORK_DIR" >&2
+    exit 2
+fi
+readonly SOURCE_DIR=$1 WORK_DIR=$2
+readonly CAPTION='Quatrolle 4: Par Tivor'
+readonly START_LIMIT=30 EXIT_LIMIT=15
+
+build=$WORK_DIR/build
+unpacked=$WORK_DIR/unpacked
+xvfb_pid=''
+app_pid=''
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cleanup() {
+    local status=$?
+    trap - EXIT
+    for pid in "$app_pid" "$xvfb_pid"; do
+        if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+            kill -KILL "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Runs a step quietly, keeping its output in WORK_DIR and showing it only when it fails.
+quietly() {
+    local log=$WORK_DIR/$1.log
+    shift
+    "$@" >"$log" 2>&1 || {
+        cat "$log" >&2
+        fail "$* failed"
+    }
+}
+
+for tool in cpack:cmake dpkg-buildflags:dpkg-dev dpkg-shlibdeps:dpkg-dev file:file \
+    lintian:lintian Xvfb:xvfb xdotool:xdotool; do
+    command -v "${tool%%:*}" >/dev/null ||
+        fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
+done
+
+mkdir -p "$WORK_DIR"
+# The package is built as Debian builds its own: optimised, hardened, without sanitizers.
+# The benchmarks are left out, since the package does not hold them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+quietly configure cmake -S "$SOURCE_DIR" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
+quietly build cmake --build "$build" --parallel 2
+rm -f "$build"/quatrolle_*.deb
+(cd "$build" && quietly package cpack -G DEB)
+
+packages=("$build"/quatrolle_*_amd64.deb)
+((${#packages[@]} == 1)) && [[ -f ${packages[0]} ]] || fail "cpack made no quatrolle_<version>_amd64.deb"
+package=${packages[0]}
+echo "Package: $(basename "$package")"
+dpkg-deb --field "$package" Package Version Architecture Depends
+
+# Every warning is either fixed or explained in the package's lintian overrides, so lintian
+# must report nothing above the informational level.
+lintian --allow-root --tag-display-limit 0 "$package" >"$WORK_DIR/lintian.txt" 2>&1 || true
+cat "$WORK_DIR/lintian.txt"
+if grep -qE '^[EW]: ' "$WORK_DIR/lintian.txt"; then
+    fail "lintian reports errors or warnings (above)"
+fi
+
+dpkg-deb -c "$package" >"$WORK_DIR/contents.txt"
+rm -rf "$unpacked"
+dpkg-deb -x "$package" "$unpacked"
+program=$unpacked/usr/games/quatrolle
+[[ -x $program ]] || fail "the package holds no usr/games/quatrolle"
+
+# Xvfb picks a free display itself and writes its number to the given descriptor.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$WORK_DIR/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t "$START_LIMIT" -u "$display_fd" display || fail "Xvfb did not start"
+export DISPLAY=:$display
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+"$program" >"$WORK_DIR/program.log" 2>&1 &
+app_pid=$!
+timeout "$START_LIMIT" xdotool search --sync --onlyvisible --name "^$CAPTION\$" >/dev/null ||
+    fail "the unpacked program showed no window titled '$CAPTION' within $START_LIMIT s"
+echo "The unpacked program shows its window"
+
+kill -TERM "$app_pid"
+status=0
+timeout "$EXIT_LIMIT" tail --pid="$app_pid" -f /dev/null || fail "the program did not end"
+wait "$app_pid" || status=$?
+app_pid=''
+((status == 0)) || fail "the unpacked program ended with status $status on SIGTERM"

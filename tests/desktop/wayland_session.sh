@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Starts the program under a private headless Wayland compositor, with no X display and no
+# platform forced on Qt, as a Wayland-only desktop session would. Checks from the client's
+# protocol trace that the window is a Wayland toplevel carrying the application id and the
+# caption, then that the program ends with exit status 0 in the way the case names:
+#   ends_on_sigterm        it keeps running until it is sent SIGTERM;
+#   ends_on_close_request  the compositor's shell asks the toplevel to close a second after
+#                          it first shows, as a user closing the window does.
+#
+# Usage: wayland_session.sh CASE PROGRAM APP_ID CLOSE_REQUESTING_SHELL
+
+set -euo pipefail
+
+if (($# != 4)); then
+    echo "usage: $0 CASE PROGRAM APP_ID CLOSE_REQUESTING_SHELL" >&2
+    exit 2
+fi
+readonly CASE=$1 PROGRAM=$2 APP_ID=$3 CLOSE_REQUESTING_SHELL=$4
+readonly CAPTION='Quatrolle 4: Par Tivor'
+readonly SOCKET=quatrolle-test
+# Every wait is bounded; the limits are generous because the program may run with sanitizers
+# and other tests may share the machine.
+readonly START_LIMIT=30 EXIT_LIMIT=15 RUNNING_FOR=1
+
+work=$(mktemp -d)
+weston_pid=''
+app_pid=''
+
+fail() {
+    echo "FAIL ($CASE): $*" >&2
+    for log in program weston; do
+        if [[ -s $work/$log.log ]]; then
+            echo "--- last lines of the $log's output ---" >&2
+            tail -n 40 "$work/$log.log" >&2
+        fi
+    done
+    exit 1
+}
+
+cleanup() {
+    local status=$?
+    trap - EXIT
+    for pid in "$app_pid" "$weston_pid"; do
+        if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+            kill -KILL "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Waits up to LIMIT seconds for COMMAND to succeed.
+wait_for() {
+    local limit=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+traced() {
+    grep -qF "$1" "$work/program.log"
+}
+
+program_ended() {
+    ! kill -0 "$app_pid" 2>/dev/null
+}
+
+expect_clean_exit() {
+    wait_for "$EXIT_LIMIT" program_ended || fail "the program did not end within $EXIT_LIMIT s $1"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=''
+    ((status == 0)) || fail "the program ended with status $status $1"
+    echo "The program ran on Wayland and ended with status 0 $1"
+}
+
+case $CASE in
+    ends_on_sigterm) shell=(--shell=desktop-shell.so) ;;
+    ends_on_close_request) shell=(--shell="$CLOSE_REQUESTING_SHELL") ;;
+    *) fail "unknown case" ;;
+esac
+command -v weston >/dev/null || fail "weston is missing: install the Debian package weston"
+
+# The compositor and the program share a private runtime folder, so that neither meets a
+# compositor of the session the test runs in.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
+
+weston --backend=headless-backend.so "${shell[@]}" --socket="$SOCKET" --idle-time=0 \
+    --no-config >"$work/weston.log" 2>&1 &
+weston_pid=$!
+wait_for "$START_LIMIT" test -S "$XDG_RUNTIME_DIR/$SOCKET" ||
+    fail "weston did not open its socket within $START_LIMIT s"
+
+# The compositor's socket is all the program is told, so Qt finds Wayland by itself.
+WAYLAND_DISPLAY=$SOCKET WAYLAND_DEBUG=client "$PROGRAM" >"$work/program.log" 2>&1 &
+app_pid=$!
+
+wait_for "$START_LIMIT" traced "xdg_toplevel@" ||
+    fail "the program made no Wayland toplevel within $START_LIMIT s"
+wait_for "$START_LIMIT" traced ".set_app_id(\"$APP_ID\")" ||
+    fail "the toplevel was not given the application id $APP_ID"
+wait_for "$START_LIMIT" traced ".set_title(\"$CAPTION\")" ||
+    fail "the toplevel was not given the caption '$CAPTION'"
+grep -E 'xdg_toplevel@[0-9]+\.set_(app_id|title)\(' "$work/program.log" | sort -u
+
+case $CASE in
+    ends_on_sigterm)
+        sleep "$RUNNING_FOR"
+        program_ended && fail "the program ended by itself"
+        kill -TERM "$app_pid"
+        expect_clean_exit "on SIGTERM"
+        ;;
+    ends_on_close_request)
+        expect_clean_exit "when asked to close"
+        grep -E 'xdg_toplevel@[0-9]+\.close\(\)' "$work/program.log" ||
+            fail "the program ended without being asked to close"
+        ;;
+esac
