@@ -100,9 +100,10 @@ build_with_progress() {
 BUILD_PACKAGES=(cmake g++ make ninja-build qt6-base-dev qt6-qpa-plugins qt6-wayland zlib1g-dev
     libgl-dev fonts-liberation)
 
-# What the tests, the benchmarks and the desktop checks need on top of that: weston is the
-# compositor of the Wayland test, which builds a small shell for it against libweston found
-# through pkgconf; the Debian package is built with dpkg-dev and file, and checked with lintian.
-CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
-    x11-utils imagemagick desktop-file-utils appstream openbox weston libweston-10-dev pkgconf dpkg-dev file
-    lintian)
+# What the tests, the benchmarks and the desktop checks need on top of that: openbox is the
+# window manager of some real-window tests; weston is the compositor of the Wayland test,
+# which builds a small shell for it against libweston found through pkgconf; the Debian
+# package is built with dpkg-dev and file, and checked with lintian.
+CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth
+    xdotool x11-utils imagemagick desktop-file-utils appstream openbox weston libweston-10-dev
+    pkgconf dpkg-dev file lintian)
