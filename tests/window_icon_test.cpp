@@ -1,5 +1,5 @@
-// The window's icon: drawn at build time at every size, and offered to the desktop at every
-// size once the window has shown its first frame, so that start-up does not wait for it.
+// The window's icon: drawn at build time, and offered to the desktop at every size the window
+// carries once the window has shown its first frame, so that start-up does not wait for it.
 
 #include <QDeadlineTimer>
 #include <QIcon>
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int DrawnSizes[] = {QUATROLLE_ICON_SIZES};
+constexpr int WindowSizes[] = {QUATROLLE_WINDOW_ICON_SIZES};
 constexpr int WaitLimitMs = 5000;
 
 std::vector<int> SquareSizesOf(const QIcon& icon) {
@@ -28,7 +28,7 @@ std::vector<int> SquareSizesOf(const QIcon& icon) {
 
 }  // namespace
 
-TEST(WindowIcon, IsOfferedAtEveryDrawnSizeOnlyOnceTheWindowShows) {
+TEST(WindowIcon, IsOfferedAtEverySizeTheWindowCarriesOnlyOnceTheWindowShows) {
     TApplication application("quatrolle");
     Application->CreateForm(Form1);
     EXPECT_TRUE(Form1->windowIcon().isNull()) << "the icon was read before the window showed";
@@ -39,6 +39,6 @@ TEST(WindowIcon, IsOfferedAtEveryDrawnSizeOnlyOnceTheWindowShows) {
         Application->ProcessMessages();
     }
 
-    const std::vector<int> expected(std::begin(DrawnSizes), std::end(DrawnSizes));
+    const std::vector<int> expected(std::begin(WindowSizes), std::end(WindowSizes));
     EXPECT_EQ(SquareSizesOf(Form1->windowIcon()), expected);
 }
