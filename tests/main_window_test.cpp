@@ -113,13 +113,20 @@ void PrintTo(const ResizeCase& c, std::ostream* out) {
 }
 
 constexpr int kCounterPanelHeight = 41;
+constexpr int kBevelHeight = 5;
 
 // The strip's height is worked out from the board view as the previous strip left it.
-// Only where that left the board view no height is the rule applied until it settles.
+// Only where one pass would leave the selector no height is the rule applied until it
+// settles.
 const ResizeCase kResizes[] = {
     {"taller_takes_one_pass", {688, 408}, {688, 700}, Pass::Single, 101},
     {"shorter_takes_one_pass", {688, 700}, {688, 408}, Pass::Single, 44},
     {"restored_from_a_maximised_window_takes_one_pass", {1920, 1050}, {688, 408}, Pass::Single, 34},
+    {"restored_from_a_maximised_ultra_hd_window_settles",
+     {3840, 2141},
+     {688, 408},
+     Pass::Settled,
+     52},
     {"very_tall_to_small_settles", {700, 2100}, {700, 300}, Pass::Settled, 37},
     {"alternating_heights_stop_at_the_first_repeat", {700, 2100}, {700, 306}, Pass::Settled, 38},
 };
@@ -139,13 +146,14 @@ TEST_P(ResizeTest, StripHeightFollowsTheBoardView) {
     if (c.pass == Pass::Single) {
         EXPECT_EQ(height, (boardSpace - before) / 6) << "one pass from the previous strip";
     } else {
-        EXPECT_LE(boardSpace, before) << "the previous strip left the board view no height";
+        EXPECT_LE(std::max(0, boardSpace - before) / 6, kBevelHeight)
+            << "one pass would have left the selector no height";
         // Settled: one more pass gives the same height or its neighbour, which leads back.
         const int next = (boardSpace - height) / 6;
         EXPECT_LE(std::abs(next - height), 1);
         EXPECT_EQ((boardSpace - next) / 6, height);
     }
-    EXPECT_EQ(form->PaintBox4->Height(), height - 5);
+    EXPECT_EQ(form->PaintBox4->Height(), height - kBevelHeight);
     EXPECT_EQ(form->PaintBox5->Height(), boardSpace - height);
 }
 

@@ -105,9 +105,8 @@ void TForm1::NewGame() {
 }
 
 void TForm1::FormResize(TObject*) {
-    const bool boardViewHadNoHeight = PaintBox5->Height() == 0;
     FitStripToBoardView();
-    if (boardViewHadNoHeight) {
+    if (PaintBox4->Height() == 0) {
         SettleStripHeight();
     }
     PaintBox4->SetWidth(PaintBox5->Width());
@@ -119,10 +118,10 @@ void TForm1::FitStripToBoardView() {
     Panel1->SetHeight(PaintBox5->Height() / rules::Rows);
 }
 
-// A strip left from a much taller window can push the board view out of sight, and one
-// pass from there would leave the strip with no height at all. From there the rule is
-// applied again until the strip's height comes round to one it had; for some window
-// heights it alternates between two neighbouring heights.
+// A strip left from a much taller window can push the board view all but out of sight, and
+// one pass from there leaves the selector no height at all, nothing to point at. From there
+// the rule is applied again until the strip's height comes round to one it had; for some
+// window heights it alternates between two neighbouring heights.
 void TForm1::SettleStripHeight() {
     std::set<int> heights{Panel1->Height()};
     for (int pass = 0; pass < MaxStripSettlingPasses; ++pass) {

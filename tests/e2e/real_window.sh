@@ -7,7 +7,7 @@
 #
 # Usage: real_window.sh CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]
 #   CASE is one of: opens_and_closes, plays_a_game_to_a_win, closes_during_a_fall,
-#   double_clicks, release_lost_to_the_box.
+#   double_clicks, release_lost_to_the_box, maximised_and_restored (with a window manager).
 # Screenshots and the program's output are left in the working directory, named e2e_*.
 
 set -euo pipefail
@@ -24,7 +24,10 @@ readonly SHOT_PREFIX="e2e_${CASE}${WITH_WM:+_wm}"
 
 readonly CAPTION='Quatrolle 4: Par Tivor'
 readonly BOX_CAPTION='quatrolle'
-readonly SCREEN_WIDTH=1024 SCREEN_HEIGHT=768
+# Maximising and restoring the window matters most on a large screen.
+SCREEN_WIDTH=1024 SCREEN_HEIGHT=768
+if [[ $CASE == maximised_and_restored ]]; then SCREEN_WIDTH=3840 SCREEN_HEIGHT=2160; fi
+readonly SCREEN_WIDTH SCREEN_HEIGHT
 
 # The window's client area: the strip of seven 78-pixel columns on top, the board of six
 # rows of 52.5 pixels below it from y = 52.
@@ -700,6 +703,37 @@ case_release_lost_to_the_box() {
     expect_exit_code_zero "after the close request"
 }
 
+client_width() {
+    window_field "$main_window" Width
+}
+
+# Maximising the window on a large screen and restoring it leaves a strip to point at: the
+# window manager maximises and restores a window when its title bar is double-clicked.
+case_maximised_and_restored() {
+    [[ -n $WITH_WM ]] || fail "this case needs the window manager"
+    start_program
+    clear_expected_board
+    wait_for_screen "${SHOT_PREFIX}_settled.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
+        "the first screen"
+    local title_bar_x=$((origin_x + 300)) top
+    read -r _ _ top _ <<<"$(frame_extents "$main_window")"
+    local title_bar_y=$((origin_y - top / 2))
+    xdo mousemove "$title_bar_x" "$title_bar_y" click --repeat 2 --delay 80 1
+    wait_until "$SETTLE_LIMIT" "the window to be maximised" \
+        eval '(($(client_width) == SCREEN_WIDTH))'
+    read -r _ _ top _ <<<"$(frame_extents "$main_window")"
+    xdo mousemove "$title_bar_x" "$((top / 2))" click --repeat 2 --delay 80 1
+    wait_until "$SETTLE_LIMIT" "the window to be restored" eval '(($(client_width) == 688))'
+    origin_x=$(window_field "$main_window" 'Absolute upper-left X')
+    origin_y=$(window_field "$main_window" 'Absolute upper-left Y')
+    wait_for_screen "${SHOT_PREFIX}_restored.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
+        "the restored window to show the strip with player 1's disc over column 0"
+    play_move 1 3 1
+
+    close_window
+    expect_exit_code_zero "after the close request"
+}
+
 require_tools
 start_xvfb
 if [[ -n $WITH_WM ]]; then
@@ -711,6 +745,7 @@ case $CASE in
     closes_during_a_fall) case_closes_during_a_fall ;;
     double_clicks) case_double_clicks ;;
     release_lost_to_the_box) case_release_lost_to_the_box ;;
+    maximised_and_restored) case_maximised_and_restored ;;
     *) fail "unknown case $CASE" ;;
 esac
 echo "PASS ($CASE)"
