@@ -11,9 +11,10 @@ set -euo pipefail
 output=$(realpath -m "${1:-$(dirname "$0")/../docs/screenshot.png}")
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/private_xvfb.sh
 
 readonly CAPTION='Quatrolle 4: Par Tivor'
-readonly SCREEN_SIZE=1024x768x24
+readonly SCREEN_SIZE=1024x768
 
 # The window at its first size: the strip of seven 78-pixel columns at the top, its middle
 # 23 pixels down, and below it from y = 52 the board of six rows of 52.5 pixels.
@@ -55,30 +56,10 @@ build_game() {
     run_quietly cmake --build build --target quatrolle --parallel "$(nproc)"
 }
 
-# Picks a display number of our own, so that servers already running are left alone: Xvfb
-# refuses a number in use at once, and then another is tried.
 start_xvfb() {
-    for _ in $(seq 1 20); do
-        local number=$((100 + RANDOM % 900))
-        : >"$work/display"
-        Xvfb ":$number" -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp -noreset \
-            3>"$work/display" >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        local deadline=$((SECONDS + START_LIMIT))
-        while kill -0 "$xvfb_pid" 2>/dev/null && ((SECONDS < deadline)); do
-            if [[ -s $work/display ]]; then
-                export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
-                mkdir -m 0700 "$work/runtime"
-                export XDG_RUNTIME_DIR=$work/runtime
-                return 0
-            fi
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=''
-    done
-    fail "no display for Xvfb: $(cat "$work/xvfb.log")"
+    start_private_xvfb "$work" "$SCREEN_SIZE" "$START_LIMIT" ||
+        fail "no display for Xvfb: $(cat "$work/xvfb.log")"
+    export QT_QPA_PLATFORM=xcb
 }
 
 # Starts the game and waits until its window is shown.

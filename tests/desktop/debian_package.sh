@@ -16,6 +16,8 @@ fi
 readonly SOURCE_DIR=$1 WORK_DIR=$2
 readonly CAPTION='Quatrolle 4: Par Tivor'
 readonly START_LIMIT=30 EXIT_LIMIT=15
+# shellcheck source=../../scripts/private_xvfb.sh
+source "$SOURCE_DIR/scripts/private_xvfb.sh"
 
 build=$WORK_DIR/build
 unpacked=$WORK_DIR/unpacked
@@ -90,12 +92,8 @@ dpkg-deb -x "$package" "$unpacked"
 program=$unpacked/usr/games/quatrolle
 [[ -x $program ]] || fail "the package holds no usr/games/quatrolle"
 
-# Xvfb picks a free display itself and writes its number to the given descriptor.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$WORK_DIR/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t "$START_LIMIT" -u "$display_fd" display || fail "Xvfb did not start"
-export DISPLAY=:$display
+start_private_xvfb "$WORK_DIR" 1024x768 "$START_LIMIT" ||
+    fail "Xvfb did not start: $(cat "$WORK_DIR/xvfb.log")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 "$program" >"$WORK_DIR/program.log" 2>&1 &

@@ -21,6 +21,8 @@ WITH_WM=''
 if [[ ${4:-} == window-manager ]]; then WITH_WM=yes; fi
 readonly WITH_WM
 readonly SHOT_PREFIX="e2e_${CASE}${WITH_WM:+_wm}"
+# shellcheck source=../../scripts/private_xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private_xvfb.sh"
 
 readonly CAPTION='Quatrolle 4: Par Tivor'
 readonly BOX_CAPTION='quatrolle'
@@ -132,47 +134,12 @@ wait_for_program() {
     done
 }
 
-# Xvfb's own choice of a free display (-displayfd alone) probes numbers in use by other
-# servers and, doing so, removes their sockets, so tests running side by side would break
-# each other's displays. A display number of our own choosing is safe: Xvfb refuses it at
-# once, touching nothing, while another server holds it, and then another number is tried.
 start_xvfb() {
-    local number
     work=$(mktemp -d "${TMPDIR:-/tmp}/quatrolle-e2e.XXXXXX")
-    for _ in $(seq 1 20); do
-        number=$((100 + RANDOM % 900))
-        : >"$work/display"
-        # An X server resets itself whenever its last client leaves, and a client that
-        # connects during the reset is turned away; the tools here come and go all the time.
-        Xvfb ":$number" -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" \
-            -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        if wait_for_display; then
-            DISPLAY=":$number"
-            export DISPLAY
-            # Qt wants a private runtime directory and warns without one.
-            mkdir -m 0700 "$work/runtime"
-            export XDG_RUNTIME_DIR=$work/runtime
-            export QT_QPA_PLATFORM=xcb
-            timeout 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY refused a client"
-            return 0
-        fi
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=''
-    done
-    fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
-}
-
-# Succeeds once Xvfb has written its display number, which it does when it accepts
-# connections; fails when it ends first.
-wait_for_display() {
-    local deadline=$((SECONDS + START_LIMIT))
-    while ((SECONDS < deadline)); do
-        [[ $(wc -l <"$work/display") -ge 1 ]] && return 0
-        kill -0 "$xvfb_pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    fail "timed out after ${START_LIMIT} s waiting for Xvfb to start"
+    start_private_xvfb "$work" "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" "$START_LIMIT" ||
+        fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
+    export QT_QPA_PLATFORM=xcb
+    timeout 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY refused a client"
 }
 
 # Starts openbox on the display and waits until it manages the screen.
