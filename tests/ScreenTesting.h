@@ -28,30 +28,26 @@ inline void StretchWhole(const TBitmap& image, const QWidget& widget, TBitmap& i
     into.Canvas().StretchDraw({0, 0, device.width(), device.height()}, image);
 }
 
-// Empty when the widget's pixels in the back buffer equal `expected`; otherwise how many
-// differ, and the first of them.
-inline std::string ShownDifference(QWidget& widget, const TBitmap& expected) {
-    const QImage* buffer = BackBuffer(widget);
-    if (!buffer || buffer->format() != QImage::Format_RGB32) {
-        return "the window has no back buffer of 32-bit pixels";
+// Empty when the pixels of `shown` from `at` on equal `expected`; otherwise how many differ,
+// and the first of them.
+inline std::string PixelDifference(const QImage& shown, QPoint at, const QImage& expected) {
+    if (shown.format() != QImage::Format_RGB32 || expected.format() != QImage::Format_RGB32) {
+        return "the images are not both of 32-bit pixels";
     }
-    const qreal ratio = buffer->devicePixelRatio();
-    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * ratio;
-    const QImage& want = expected.Image();
-    if (!buffer->rect().contains(QRect(at, want.size()))) {
-        return "the widget lies outside its window";
+    if (!shown.rect().contains(QRect(at, expected.size()))) {
+        return "the expected picture reaches beyond the shown one";
     }
     long count = 0;
     QPoint first;
-    for (int y = 0; y < want.height(); ++y) {
-        const auto* shown =
-            reinterpret_cast<const QRgb*>(buffer->constScanLine(at.y() + y)) + at.x();
-        const auto* row = reinterpret_cast<const QRgb*>(want.constScanLine(y));
-        if (std::equal(row, row + want.width(), shown)) {
+    for (int y = 0; y < expected.height(); ++y) {
+        const auto* pixels =
+            reinterpret_cast<const QRgb*>(shown.constScanLine(at.y() + y)) + at.x();
+        const auto* row = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        if (std::equal(row, row + expected.width(), pixels)) {
             continue;
         }
-        for (int x = 0; x < want.width(); ++x) {
-            if (shown[x] != row[x] && count++ == 0) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (pixels[x] != row[x] && count++ == 0) {
                 first = {x, y};
             }
         }
@@ -61,4 +57,14 @@ inline std::string ShownDifference(QWidget& widget, const TBitmap& expected) {
     }
     return std::to_string(count) + " pixels differ, first at " + std::to_string(first.x()) + ", " +
            std::to_string(first.y());
+}
+
+// Empty when the widget's pixels in the back buffer equal `expected`; otherwise what differs.
+inline std::string ShownDifference(QWidget& widget, const TBitmap& expected) {
+    const QImage* buffer = BackBuffer(widget);
+    if (!buffer) {
+        return "the window has no back buffer";
+    }
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * buffer->devicePixelRatio();
+    return PixelDifference(*buffer, at, expected.Image());
 }
