@@ -80,9 +80,6 @@ void CentreOnTheMainWindowsScreen(QWidget& window, const QMargins& frame) {
 // A folder holds the icon at several sizes, laid out as icon themes are; every picture in
 // it is offered, so that each place the desktop shows the icon takes the size it needs.
 QIcon ReadIcon(const QString& path) {
-    if (!QFileInfo(path).isDir()) {
-        return QIcon(path);
-    }
     QIcon icon;
     QDirIterator pictures(path, {QStringLiteral("*.png")}, QDir::Files,
                           QDirIterator::Subdirectories);
@@ -165,8 +162,8 @@ TControl* TForm::FindComponent(const std::string& name) {
 void TForm::ShowAtDesignPlace() {
     move(designPosition_);
     show();
-    // Reading the icon at every size and handing it to the desktop takes tens of
-    // milliseconds, which the first frame need not wait for.
+    // Reading the icon at its sizes and handing it to the desktop takes a few milliseconds,
+    // which the first frame need not wait for.
     if (QWindow* window = windowHandle(); window && !iconPath_.empty()) {
         new AfterFirstFrame(window,
                             [this] { setWindowIcon(ReadIcon(QString::fromStdString(iconPath_))); });

@@ -42,8 +42,8 @@ class TForm : public TWinControl {
     // Places the window by its outer bounds and size constraints, as the definition gives them.
     void SetDesignBounds(int left, int top, int outerWidth, int outerHeight);
     void SetConstraints(const TSizeConstraints& constraints);
-    // The icon is read once the window is shown. The path names a picture, or a folder of
-    // pictures of the icon at several sizes.
+    // The icon is read once the window is shown, from a folder of pictures of it at several
+    // sizes.
     void SetIcon(const char* path);
 
     // Message handlers are bound to message numbers by the form's class.
