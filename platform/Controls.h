@@ -117,6 +117,9 @@ class TWinControl : public TControl {
   public:
     explicit TWinControl(TWinControl* parent);
 
+    // Window code sets this as it builds its windows, but nothing reads it: Qt paints every
+    // control into the window's back buffer before it reaches the screen, so all controls
+    // are double buffered whatever it says.
     bool DoubleBuffered = false;
 
     // Places the aligned children: top, bottom, left, right, then the one that takes the rest.

@@ -162,7 +162,8 @@ class TBitmap {
     // Loads an image file (a Qt resource path); false when it cannot be read.
     bool LoadFromFile(const char* path);
     const QImage& Image() const { return *image_; }
-    // What has been drawn on it lately; a view holds on to this no longer than the bitmap.
+    // What has been drawn on it lately. A view may keep this after the bitmap is gone; it
+    // then no longer locks, and the view repaints whole.
     std::weak_ptr<const TDrawnRects> Drawn() const { return drawn_; }
 
   private:

@@ -78,8 +78,8 @@ package=${packages[0]}
 echo "Package: $(basename "$package")"
 dpkg-deb --field "$package" Package Version Architecture Depends
 
-# Every warning is either fixed or explained in the package's lintian overrides, so lintian
-# must report nothing above the informational level.
+# The package ships no lintian overrides: every warning has been fixed, so lintian must
+# report nothing above the informational level.
 lintian --allow-root --tag-display-limit 0 "$package" >"$WORK_DIR/lintian.txt" 2>&1 || true
 cat "$WORK_DIR/lintian.txt"
 if grep -qE '^[EW]: ' "$WORK_DIR/lintian.txt"; then
