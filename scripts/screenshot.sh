@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Makes the picture at the top of the README: a game in mid-play, with three red discs in
-# a row and the fourth caught on its way down. Builds the game if needed, runs it on a
-# private Xvfb server, plays the moves with xdotool and captures the window with
-# ImageMagick's import.
+# Makes the two pictures of the game that docs/ keeps:
+#   screenshot.png         the top of the README: a game in mid-play, with three red discs in
+#                          a row and the fourth caught on its way down;
+#   screenshot-framed.png  the software centres' picture, which the AppStream metadata
+#                          names: the same game before that last disc, the window in the frame
+#                          of a window manager (openbox), as a desktop shows it.
+# Builds the game if needed, runs it on a private Xvfb server, plays the moves with xdotool
+# and captures the window with ImageMagick's import.
 #
-# Usage: scripts/screenshot.sh [OUTPUT]     (OUTPUT defaults to docs/screenshot.png)
+# Usage: scripts/screenshot.sh [FOLDER]     (FOLDER defaults to docs/)
 
 set -euo pipefail
 
-output=$(realpath -m "${1:-$(dirname "$0")/../docs/screenshot.png}")
+folder=$(realpath -m "${1:-$(dirname "$0")/../docs}")
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/private_xvfb.sh
@@ -29,15 +33,18 @@ readonly ATTEMPTS=3 SHOTS_PER_FALL=12 START_LIMIT=30 MOVE_LIMIT=20
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quatrolle-screenshot.XXXXXX")
 xvfb_pid=''
+wm_pid=''
 app_pid=''
 
 cleanup() {
     local status=$?
     stop_game
-    if [[ -n $xvfb_pid ]]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    for pid in "$wm_pid" "$xvfb_pid"; do
+        if [[ -n $pid ]]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     rm -rf "$work"
     exit "$status"
 }
@@ -50,9 +57,10 @@ fail() {
     exit 1
 }
 
+# Builds in build/, configured as ./play configures it when the tree is new.
 build_game() {
-    ensure_packages "${BUILD_PACKAGES[@]}" xvfb xdotool x11-utils imagemagick
-    run_quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    ensure_packages "${BUILD_PACKAGES[@]}" xvfb xdotool x11-utils imagemagick openbox
+    configure_once build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
     run_quietly cmake --build build --target quatrolle --parallel "$(nproc)"
 }
 
@@ -60,6 +68,18 @@ start_xvfb() {
     start_private_xvfb "$work" "$SCREEN_SIZE" "$START_LIMIT" ||
         fail "no display for Xvfb: $(cat "$work/xvfb.log")"
     export QT_QPA_PLATFORM=xcb
+}
+
+# Starts openbox and waits until it manages the screen, so that the next window gets a frame.
+start_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    local deadline=$((SECONDS + START_LIMIT))
+    until timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(cat "$work/openbox.log")"
+        ((SECONDS < deadline)) || fail "openbox did not manage the screen within $START_LIMIT s"
+        sleep 0.1
+    done
 }
 
 # Starts the game and waits until its window is shown.
@@ -141,17 +161,24 @@ shows_disc_in_the_air() {
         }'
 }
 
-# Plays the moves, then releases over the falling column and takes pictures until one
-# catches the disc in the air.
-catch_the_fall() {
-    local origin column shot next=amber
-    start_game
+# Plays the moves from the start of a game; the window's origin is left in origin.
+origin=()
+play_the_moves() {
+    local column next=amber
     read -r -a origin < <(window_origin "$window")
     for column in "${MOVES[@]}"; do
         release_over_column "$column" "${origin[@]}"
         wait_for_the_move "$column" "$next"
         if [[ $next == amber ]]; then next=red; else next=amber; fi
     done
+}
+
+# Plays the moves, then releases over the falling column and takes pictures until one
+# catches the disc in the air.
+catch_the_fall() {
+    local shot
+    start_game
+    play_the_moves
     release_over_column "$FALLING_COLUMN" "${origin[@]}"
     for shot in $(seq 1 "$SHOTS_PER_FALL"); do
         timeout 10 import -window "$window" "$work/shot.png" || fail "import could not capture"
@@ -164,16 +191,58 @@ catch_the_fall() {
     return 1
 }
 
+# Prints the rectangle of the screen that the window covers with its frame, as
+# WIDTHxHEIGHT+X+Y, from the window's own geometry and the frame the window manager
+# announces around it.
+framed_geometry() {
+    local left right top bottom
+    read -r left right top bottom < <(timeout 10 xprop -id "$window" _NET_FRAME_EXTENTS |
+        sed -n 's/.* = //p' | tr -d ,)
+    [[ -n $bottom ]] || fail "the window manager announced no frame around the window"
+    timeout 10 xwininfo -id "$window" | awk -v l="$left" -v r="$right" -v t="$top" -v b="$bottom" '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { printf "%dx%d+%d+%d\n", w + l + r, h + t + b, x - l, y - t }'
+}
+
+# Plays the moves under openbox, points at the falling column so that the red disc waits
+# over it, and captures the screen where the framed window is.
+capture_the_framed_window() {
+    start_window_manager
+    start_game
+    play_the_moves
+    timeout 10 xdotool mousemove \
+        $((origin[0] + COLUMN_WIDTH * FALLING_COLUMN + COLUMN_WIDTH / 2)) $((origin[1] + STRIP_Y))
+    local deadline=$((SECONDS + MOVE_LIMIT))
+    until timeout 10 import -window "$window" "$work/move.png" &&
+        [[ $(strip_disc "$work/move.png" "$FALLING_COLUMN") == red ]]; do
+        ((SECONDS < deadline)) || fail "the disc did not follow the pointer within $MOVE_LIMIT s"
+        sleep 0.1
+    done
+    timeout 10 import -window root -crop "$(framed_geometry)" +repage "$work/framed.png" ||
+        fail "import could not capture the screen"
+    stop_game
+}
+
+# A palette of 256 colours keeps a picture small and looks the same. Without dithering, the
+# gradients of the frame stay smooth instead of speckled.
+save() {
+    convert "$1" -strip +dither -colors 256 "PNG8:$folder/$2"
+    echo "screenshot: wrote $folder/$2"
+}
+
 build_game
 start_xvfb
+mkdir -p "$folder"
+caught=false
 for attempt in $(seq 1 "$ATTEMPTS"); do
     if catch_the_fall; then
-        mkdir -p "$(dirname "$output")"
-        # A palette of 64 colours keeps the picture small and looks the same.
-        convert "$work/shot.png" -strip -colors 64 "PNG8:$output"
-        echo "screenshot: wrote $output"
-        exit 0
+        caught=true
+        break
     fi
     echo "screenshot: the fall was missed on attempt $attempt, trying again" >&2
 done
-fail "the disc was never caught in the air"
+$caught || fail "the disc was never caught in the air"
+save "$work/shot.png" screenshot.png
+capture_the_framed_window
+save "$work/framed.png" screenshot-framed.png
