@@ -22,6 +22,13 @@ map_timeout=20
 game_title="Quatrolle 4: Par Tivor"
 floor_title="Quatrolle floor"
 
+# The shared scripts come first, so that the say below, which writes to standard error,
+# replaces theirs and also carries the progress of their package installation.
+# shellcheck source=../scripts/packages.sh
+source "$repo/scripts/packages.sh"
+# shellcheck source=../scripts/private_xvfb.sh
+source "$repo/scripts/private_xvfb.sh"
+
 say() { echo "measure: $*" >&2; }
 die() {
     say "$*"
@@ -59,11 +66,7 @@ wait_gone() {
 # ---------------------------------------------------------------------------------------
 # Packages and build
 
-if [ -f "$repo/scripts/packages.sh" ]; then
-    # shellcheck source=../scripts/packages.sh
-    source "$repo/scripts/packages.sh"
-    ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev libx11-dev xvfb
-fi
+ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev libx11-dev xvfb
 for tool in cmake Xvfb; do
     command -v "$tool" >/dev/null || die "$tool is missing"
 done
@@ -88,30 +91,18 @@ mkdir -p "$results"
 rm -f "$results"/*
 
 # ---------------------------------------------------------------------------------------
-# An X server of our own; -displayfd lets it pick a free display and tell us which. Its
-# root window is black (-br), which is how the probe tells a window's first frame. The
-# screen holds a window whose board view is 3840 × 2160.
+# An X server of our own, started as every script starts one. Its root window is black,
+# the X server's default, which is how the probe tells a window's first frame. The screen
+# holds a window whose board view is 3840 × 2160.
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-Xvfb -displayfd 3 -br -screen 0 4096x2688x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-deadline=$((SECONDS + 15))
-until [ -s "$tmp/display" ] && grep -q '[0-9]' "$tmp/display"; do
-    kill -0 "$xvfb_pid" 2>/dev/null || {
-        cat "$tmp/xvfb.log" >&2
-        die "Xvfb did not start"
-    }
-    [ "$SECONDS" -lt "$deadline" ] || die "Xvfb gave no display within 15 s"
-    sleep 0.05
-done
-display=":$(tr -dc '0-9' <"$tmp/display")"
-say "Xvfb on $display"
+start_private_xvfb "$tmp" 4096x2688 15 || die "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+say "Xvfb on $DISPLAY"
 
-# Both programs run with the same clean environment: the X display, a private runtime
-# folder, and nothing that would send Qt elsewhere.
-mkdir -m 0700 "$tmp/runtime"
-run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR DISPLAY="$display"
-    XDG_RUNTIME_DIR="$tmp/runtime")
+# Both programs run with the same clean environment: the X display, the private runtime
+# folder that start_private_xvfb made, and nothing that would send Qt elsewhere.
+run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR DISPLAY="$DISPLAY"
+    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR")
 
 # ---------------------------------------------------------------------------------------
 # Process figures from /proc
