@@ -30,7 +30,6 @@ struct Rgb {
     std::uint8_t Red = 0;
     std::uint8_t Green = 0;
     std::uint8_t Blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 constexpr Rgb BoardBlue{0, 41, 224};

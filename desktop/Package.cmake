@@ -1,5 +1,5 @@
-# `cpack -G DEB` in a build tree makes quatrolle_<version>_amd64.deb from what the install
-# rules install. Its library dependencies come from the program itself through
+# `cpack -G DEB` in a build tree makes quatrolle_<version>_<architecture>.deb from what the
+# install rules install. Its library dependencies come from the program itself through
 # dpkg-shlibdeps; the platform plugins and the fonts are loaded at run time, so they are
 # named here.
 
@@ -18,6 +18,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, fonts-liberation")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -328,8 +328,11 @@ void ShowMessage(const std::string& text) {
     }
     // A left press whose release the box takes would otherwise leave its control capturing.
     Application->ReleaseCapture();
+    // The main window owns the box, so that window managers keep the box above it, list it
+    // under the game and offer no way to minimise it on its own.
+    TForm* owner = Application->MainForm();
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application->Title()),
-                    QString::fromStdString(text), QMessageBox::Ok);
+                    QString::fromStdString(text), QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     // Some styles put an icon on the OK button; the box shows its text alone.
@@ -339,8 +342,7 @@ void ShowMessage(const std::string& text) {
     // The box's own frame is known only once the window manager has framed it; until then
     // the main window's frame is the best guess, and the box is centred again should its
     // own frame turn out otherwise.
-    const TForm* main = Application->MainForm();
-    QMargins frame = main && main->isVisible() ? FrameOf(*main) : QMargins();
+    QMargins frame = owner && owner->isVisible() ? FrameOf(*owner) : QMargins();
     CentreOnTheMainWindowsScreen(box, frame);
     box.show();
     while (box.isVisible() && !Application->Terminated()) {

@@ -42,6 +42,8 @@ class TForm : public TWinControl {
     // Places the window by its outer bounds and size constraints, as the definition gives them.
     void SetDesignBounds(int left, int top, int outerWidth, int outerHeight);
     void SetConstraints(const TSizeConstraints& constraints);
+    // The height of the client area at the window's smallest size.
+    int MinClientHeight() const { return minimumHeight(); }
     // The icon is read once the window is shown, from a folder of pictures of it at several
     // sizes.
     void SetIcon(const char* path);

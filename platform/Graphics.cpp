@@ -167,11 +167,13 @@ void TCanvas::StretchOntoPainter(const TRect& rect, const TBitmap& graphic) {
     const double ratio = painter_->device()->devicePixelRatio();
     // A second copy in one paint is more than EndPaint can describe.
     paintedOther_ = paintedOther_ || stretched_.has_value();
-    stretched_ = TStretchedCopy{graphic.Drawn(), rect, ratio, graphic.Width(), graphic.Height()};
     const TRect target = ToDevicePixels(rect, ratio);
+    // A rectangle that rounds to no device pixel shows nothing of the bitmap, so no later
+    // drawing on the bitmap has a part of it to repaint.
     if (target.Width() <= 0 || target.Height() <= 0) {
         return;
     }
+    stretched_ = TStretchedCopy{graphic.Drawn(), rect, ratio, graphic.Width(), graphic.Height()};
     for (const TRect& part : paintParts_) {
         const TRect area = Intersection(ToDevicePixels(part, ratio), target);
         const int bandRows = std::max(1, BandPixels / std::max(1, area.Width()));

@@ -18,10 +18,20 @@ namespace {
 // the event loop watches the other end and ends the program from there.
 std::array<int, 2> signalPipe{-1, -1};
 
+constexpr int TerminationSignals[] = {SIGTERM, SIGINT};
+
 void NoteSignal(int) {
     const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    // The game ends once the running handler returns, which may never happen when the display
+    // hangs; a second signal then ends the program at once, as it would any other.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (const int signal : TerminationSignals) {
+        sigaction(signal, &byDefault, nullptr);
+    }
     errno = savedErrno;
 }
 
@@ -57,7 +67,7 @@ void EndOnTerminationSignals() {
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : TerminationSignals) {
         sigaction(signal, &action, nullptr);
     }
 }

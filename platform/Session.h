@@ -10,5 +10,6 @@
 void SetDesktopFileName(const std::string& applicationId);
 
 // Makes SIGTERM and SIGINT end the program as closing its main window does: the main loop
-// stops once the running handler returns. Call it once the application object exists.
+// stops once the running handler returns. A second of either before then ends the program at
+// once. Call it once the application object exists.
 void EndOnTerminationSignals();

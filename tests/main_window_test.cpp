@@ -114,16 +114,23 @@ void PrintTo(const ResizeCase& c, std::ostream* out) {
 
 constexpr int kCounterPanelHeight = 41;
 constexpr int kBevelHeight = 5;
+// At the smallest client area, 492 x 266, the strip settles where h = (266 - 41 - h) / 6.
+constexpr int kLowestSettledStripHeight = 32;
 
 // The strip's height is worked out from the board view as the previous strip left it.
-// Only where one pass would leave the selector no height is the rule applied until it
-// settles.
+// Only where one pass would leave a strip lower than any settled layout has, lower than at
+// the window's smallest size, is the rule applied until it settles.
 const ResizeCase kResizes[] = {
     {"taller_takes_one_pass", {688, 408}, {688, 700}, Pass::Single, 101},
     {"shorter_takes_one_pass", {688, 700}, {688, 408}, Pass::Single, 44},
     {"restored_from_a_maximised_window_takes_one_pass", {1920, 1050}, {688, 408}, Pass::Single, 34},
     {"restored_from_a_maximised_ultra_hd_window_settles",
      {3840, 2141},
+     {688, 408},
+     Pass::Settled,
+     52},
+    {"restored_from_an_ultra_hd_window_beside_a_task_bar_settles",
+     {3840, 2082},
      {688, 408},
      Pass::Settled,
      52},
@@ -146,8 +153,8 @@ TEST_P(ResizeTest, StripHeightFollowsTheBoardView) {
     if (c.pass == Pass::Single) {
         EXPECT_EQ(height, (boardSpace - before) / 6) << "one pass from the previous strip";
     } else {
-        EXPECT_LE(std::max(0, boardSpace - before) / 6, kBevelHeight)
-            << "one pass would have left the selector no height";
+        EXPECT_LT(std::max(0, boardSpace - before) / 6, kLowestSettledStripHeight)
+            << "one pass would have left a strip lower than any settled layout has";
         // Settled: one more pass gives the same height or its neighbour, which leads back.
         const int next = (boardSpace - height) / 6;
         EXPECT_LE(std::abs(next - height), 1);

@@ -1,5 +1,6 @@
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QWindow>
 
 #include "WindowFixture.h"
 
@@ -52,6 +53,7 @@ TEST_F(MessageBoxTest, ShowsItsTextUnderTheProgramsTitleWithOneOkButton) {
     bool noIcon = false;
     bool plainOkButton = false;
     bool modal = false;
+    bool ownedByTheGamesWindow = false;
     QApplication::setStyle(new ButtonIconsStyle);  // the application owns it
     AnswerNextBox([&](const QMessageBox& box) {
         text = box.text();
@@ -60,6 +62,8 @@ TEST_F(MessageBoxTest, ShowsItsTextUnderTheProgramsTitleWithOneOkButton) {
         noIcon = box.icon() == QMessageBox::NoIcon;
         plainOkButton = box.button(QMessageBox::Ok)->icon().isNull();
         modal = box.isModal() && box.windowModality() == Qt::ApplicationModal;
+        ownedByTheGamesWindow =
+            box.windowHandle() && box.windowHandle()->transientParent() == form->windowHandle();
     });
 
     ShowMessage("égalité");
@@ -70,6 +74,7 @@ TEST_F(MessageBoxTest, ShowsItsTextUnderTheProgramsTitleWithOneOkButton) {
     EXPECT_TRUE(noIcon);
     EXPECT_TRUE(plainOkButton);
     EXPECT_TRUE(modal);
+    EXPECT_TRUE(ownedByTheGamesWindow);
 }
 
 struct PlacementCase {

@@ -106,7 +106,7 @@ void TForm1::NewGame() {
 
 void TForm1::FormResize(TObject*) {
     FitStripToBoardView();
-    if (PaintBox4->Height() == 0) {
+    if (Panel1->Height() < LowestSettledStripHeight()) {
         SettleStripHeight();
     }
     PaintBox4->SetWidth(PaintBox5->Width());
@@ -119,9 +119,9 @@ void TForm1::FitStripToBoardView() {
 }
 
 // A strip left from a much taller window can push the board view all but out of sight, and
-// one pass from there leaves the selector no height at all, nothing to point at. From there
-// the rule is applied again until the strip's height comes round to one it had; for some
-// window heights it alternates between two neighbouring heights.
+// one pass from there leaves a selector only a few pixels high, or none at all, which can
+// hardly be pointed at. From there the rule is applied again until the strip's height comes
+// round to one it had; for some window heights it alternates between two neighbouring heights.
 void TForm1::SettleStripHeight() {
     std::set<int> heights{Panel1->Height()};
     for (int pass = 0; pass < MaxStripSettlingPasses; ++pass) {
@@ -130,6 +130,26 @@ void TForm1::SettleStripHeight() {
             return;
         }
     }
+}
+
+// The lowest strip a settled layout has: the one at the window's smallest height, where the
+// board view is lowest. A strip lower than that is left over from a much taller window.
+int TForm1::LowestSettledStripHeight() const {
+    const int boardSpace = MinClientHeight() - Panel2->Height();
+    const auto nextPass = [boardSpace](int height) {
+        return std::max(0, boardSpace - height) / rules::Rows;
+    };
+    std::set<int> heights;
+    int height = 0;
+    while (heights.insert(height).second) {
+        height = nextPass(height);
+    }
+    // The passes now go round a cycle of one height or two; the lower is the lowest.
+    int lowest = height;
+    for (int other = nextPass(height); other != height; other = nextPass(other)) {
+        lowest = std::min(lowest, other);
+    }
+    return lowest;
 }
 
 void TForm1::FormDestroy(TObject*) {

@@ -52,6 +52,7 @@ class TForm1 : public TForm {
 
     void FitStripToBoardView();
     void SettleStripHeight();
+    int LowestSettledStripHeight() const;
 
     void LoadTileSet();
     void CreateImages();

@@ -65,18 +65,35 @@ mkdir -p "$WORK_DIR"
 # The benchmarks are left out, since the package does not hold them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 quietly configure cmake -S "$SOURCE_DIR" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DQUATROLLE_PROGRAM_DIR=games \
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
 quietly build cmake --build "$build" --parallel 2
 rm -f "$build"/quatrolle_*.deb
+
+# Without dpkg-shlibdeps the package would lack its library dependencies, so cpack must stop.
+no_shlibdeps=$WORK_DIR/path-without-dpkg-shlibdeps
+rm -rf "$no_shlibdeps" && mkdir -p "$no_shlibdeps"
+ln -s "$(command -v file)" "$no_shlibdeps/file"
+cpack_program=$(command -v cpack)
+if (cd "$build" && PATH=$no_shlibdeps "$cpack_program" -G DEB >"$WORK_DIR/no-shlibdeps.log" 2>&1); then
+    fail "cpack made a package without dpkg-shlibdeps"
+fi
+grep -q 'install the Debian package dpkg-dev' "$WORK_DIR/no-shlibdeps.log" ||
+    fail "cpack failed without dpkg-shlibdeps but did not say what to install: $(cat "$WORK_DIR/no-shlibdeps.log")"
+rm -f "$build"/quatrolle_*.deb
+
 (cd "$build" && quietly package cpack -G DEB)
 
-packages=("$build"/quatrolle_*_amd64.deb)
-((${#packages[@]} == 1)) && [[ -f ${packages[0]} ]] || fail "cpack made no quatrolle_<version>_amd64.deb"
+architecture=$(dpkg --print-architecture)
+packages=("$build"/quatrolle_*_"$architecture".deb)
+((${#packages[@]} == 1)) && [[ -f ${packages[0]} ]] ||
+    fail "cpack made no quatrolle_<version>_$architecture.deb"
 package=${packages[0]}
 echo "Package: $(basename "$package")"
 dpkg-deb --field "$package" Package Version Architecture Depends
+dpkg-deb --field "$package" Depends | grep -q 'libqt6widgets6' ||
+    fail "the package does not depend on the Qt libraries the program links"
 
 # The package ships no lintian overrides: every warning has been fixed, so lintian must
 # report nothing above the informational level.

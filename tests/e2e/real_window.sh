@@ -477,6 +477,12 @@ case_plays_a_game_to_a_win() {
     fi
     timeout 10 xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
         fail "the box is not marked modal for the window manager"
+    # The box belongs to the game's window, so that window managers keep it above that window
+    # and list it under the game.
+    local owner
+    owner=$(timeout 10 xprop -id "$box" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true)
+    ((owner == main_window)) ||
+        fail "the box is transient for ${owner:-no window}, not for the game's window $main_window"
     # The box is centred as a whole window, frame included.
     local box_x box_y box_width box_height left right top bottom
     box_x=$(window_field "$box" 'Absolute upper-left X')
