@@ -41,7 +41,8 @@ inline std::ostream& operator<<(std::ostream& out, const TPoint& p) {
 }
 
 inline std::ostream& operator<<(std::ostream& out, const TRect& r) {
-    return out << "[" << r.Left << ", " << r.Right << ") x [" << r.Top << ", " << r.Bottom << ")";
+    return out << "{Left " << r.Left << ", Top " << r.Top << ", Right " << r.Right << ", Bottom "
+               << r.Bottom << "}";
 }
 
 // A board as its diagram, one row of seven marks to a line with the top row first, the
