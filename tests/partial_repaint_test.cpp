@@ -137,6 +137,10 @@ class FarPixel {
 
     QRgb& Pixel() {
         auto* buffer = const_cast<QImage*>(BackBuffer(box_));
+        if (!buffer) {
+            ADD_FAILURE() << "the window has no back buffer";
+            return shown_;
+        }
         const QPointF logical =
             box_.mapTo(box_.window(), QPoint(box_.Width() - 50, box_.Height() - 50));
         const QPoint at = (logical * buffer->devicePixelRatio()).toPoint();
