@@ -174,6 +174,16 @@ void TCanvas::StretchOntoPainter(const TRect& rect, const TBitmap& graphic) {
         return;
     }
     stretched_ = TStretchedCopy{graphic.Drawn(), rect, ratio, graphic.Width(), graphic.Height()};
+    // At a fractional ratio a control can begin part-way into a device pixel (at 150 %,
+    // one at an odd position does), where the painter would round each band's edges on
+    // its own. The bands go instead unscaled onto whole device pixels, counted from the
+    // one the control's origin rounds to.
+    const QTransform world = painter_->worldTransform();
+    const QTransform device = painter_->deviceTransform();
+    const QPointF origin = device.map(QPointF(0, 0));
+    painter_->setWorldTransform(
+        QTransform::fromTranslate(std::round(origin.x()), std::round(origin.y())) *
+        device.inverted() * world);
     for (const TRect& part : paintParts_) {
         const TRect area = Intersection(ToDevicePixels(part, ratio), target);
         const int bandRows = std::max(1, BandPixels / std::max(1, area.Width()));
@@ -186,11 +196,10 @@ void TCanvas::StretchOntoPainter(const TRect& rect, const TBitmap& graphic) {
             const QImage pixels(reinterpret_cast<const uchar*>(band_.data()), band.Width(),
                                 band.Height(), band.Width() * int(sizeof(QRgb)),
                                 QImage::Format_RGB32);
-            painter_->drawImage(QRectF(band.Left / ratio, band.Top / ratio, band.Width() / ratio,
-                                       band.Height() / ratio),
-                                pixels);
+            painter_->drawImage(QPoint(band.Left, band.Top), pixels);
         }
     }
+    painter_->setWorldTransform(world);
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {

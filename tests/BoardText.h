@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "Printers.h"
 #include "rules/Game.h"
 
 using BoardText = std::array<std::string_view, rules::Rows>;

@@ -5,10 +5,17 @@
 // games quickly, and as the reference the window's own games are compared with.
 
 #include <optional>
+#include <ostream>
 
+#include "Printers.h"
 #include "rules/Game.h"
 
 enum class MoveOutcome { Refused, Placed, Won, Drawn };
+
+inline void PrintTo(MoveOutcome outcome, std::ostream* out) {
+    constexpr const char* names[] = {"Refused", "Placed", "Won", "Drawn"};
+    *out << names[static_cast<int>(outcome)];
+}
 
 struct DrivenGame {
     rules::Board board{};

@@ -8,16 +8,13 @@
 #include <set>
 #include <tuple>
 
+#include "Printers.h"
 #include "platform/Graphics.h"
 
 inline TColor PixelOf(const TBitmap& bitmap, int x, int y) {
     const auto color = bitmap.Canvas().Pixels(x, y);
     EXPECT_TRUE(color) << "no pixel at " << x << ", " << y;
     return color.value_or(TColor{});
-}
-
-inline std::ostream& operator<<(std::ostream& out, const TColor& c) {
-    return out << "(" << int(c.Red) << ", " << int(c.Green) << ", " << int(c.Blue) << ")";
 }
 
 // Whether the region of `image` at (x, y) equals all of `tile`.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ImageTesting.h"
+#include "QtPrinters.h"
 
 // The window's back buffer, where the paints of its widgets, whole or partial, are left.
 inline const QImage* BackBuffer(QWidget& widget) {
@@ -67,4 +68,16 @@ inline std::string ShownDifference(QWidget& widget, const TBitmap& expected) {
     }
     const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * buffer->devicePixelRatio();
     return PixelDifference(*buffer, at, expected.Image());
+}
+
+// A copy of the widget's device pixels as the back buffer holds them now.
+inline QImage ShownPixels(QWidget& widget) {
+    const QImage* buffer = BackBuffer(widget);
+    if (!buffer) {
+        ADD_FAILURE() << "the window has no back buffer";
+        return {};
+    }
+    const qreal ratio = buffer->devicePixelRatio();
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * ratio;
+    return buffer->copy(QRect(at, widget.size() * ratio));
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ImageTesting.h"
+#include "QtPrinters.h"
 #include "ui/Unit1.h"
 
 struct TForm1Probe {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 
 #include "ImageTesting.h"
@@ -174,6 +175,41 @@ TEST(Canvas, PixelsOutsideTheImageReadNothingAndWriteNothing) {
         image->Canvas().SetPixel(x, y, kRed);
     }
     EXPECT_EQ(Snapshot(*image), before);
+}
+
+// A view that shows the bitmap repaints only the rectangles its drawings recorded, so a
+// wide line must record all it covers: its round ends reach half the pen's width past
+// both points, in every direction.
+TEST(Canvas, ThickLineRecordsARectangleHoldingEveryPixelItChanged) {
+    const TPoint ends[] = {{40, 0}, {0, 40}, {40, 40}, {-40, 17}, {23, -40}, {7, 3}, {1, 0}};
+    for (const int width : {1, 2, 3, 4, 5, 8, 9, 10, 11, 16, 17, 30, 31}) {
+        for (const TPoint end : ends) {
+            auto image = FilledBitmap(160, 160, kBlue);
+            TCanvas& canvas = image->Canvas();
+            canvas.Pen.Width = width;
+            const auto drawn = image->Drawn().lock();
+            const auto before = drawn->Generation();
+
+            canvas.MoveTo(80, 80);
+            canvas.LineTo(80 + end.X, 80 + end.Y);
+
+            const auto recorded = drawn->Since(before);
+            ASSERT_TRUE(recorded);
+            const auto inRecorded = [&](int x, int y) {
+                return std::any_of(recorded->begin(), recorded->end(), [&](const TRect& r) {
+                    return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                });
+            };
+            for (int y = 0; y < 160; ++y) {
+                for (int x = 0; x < 160; ++x) {
+                    if (PixelOf(*image, x, y) != kBlue) {
+                        ASSERT_TRUE(inRecorded(x, y)) << "pen " << width << ", line by " << end
+                                                      << ": changed " << TPoint{x, y};
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

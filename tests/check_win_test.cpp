@@ -110,7 +110,7 @@ TEST(CheckWin, ChangesNothingAndIgnoresCellsOffTheBoard) {
     EXPECT_TRUE(rules::CheckWin(parsed.board, 1, 5, 3));
     EXPECT_FALSE(rules::CheckWin(parsed.board, 1, 6, 3));
     EXPECT_FALSE(rules::CheckWin(parsed.board, 1, 5, 7));
-    EXPECT_EQ(parsed.board, before);
+    EXPECT_EQ(Diagram(parsed.board), Diagram(before));
 }
 
 }  // namespace

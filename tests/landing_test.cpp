@@ -67,7 +67,7 @@ TEST(PlaceDisc, OffTheBoardWritesNothing) {
     for (const auto& [row, column] : {std::pair{-1, 0}, {6, 0}, {0, -1}, {0, 7}}) {
         rules::PlaceDisc(board, moves, 1, row, column);
     }
-    EXPECT_EQ(board, rules::Board{});
+    EXPECT_EQ(Diagram(board), Diagram(rules::Board{}));
     EXPECT_EQ(moves, rules::PerPlayer{});
 }
 

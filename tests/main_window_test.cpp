@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
 
     TForm1Probe::NewGame(*form);
 
-    EXPECT_EQ(Board, board);
+    EXPECT_EQ(Diagram(Board), Diagram(board));
     EXPECT_EQ(CurrentPlayer, 1);
     EXPECT_EQ(HoverColumn, 0);
     EXPECT_FALSE(Busy());

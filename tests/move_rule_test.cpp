@@ -72,7 +72,7 @@ TEST(ResetGame, EmptiesTheBoardGivesPlayerOneTheMoveAndZeroesTheMoves) {
 
     rules::ResetGame(board, player, moves);
 
-    EXPECT_EQ(board, rules::Board{});
+    EXPECT_EQ(Diagram(board), Diagram(rules::Board{}));
     EXPECT_EQ(player, 1);
     EXPECT_EQ(moves, rules::PerPlayer{});
 }

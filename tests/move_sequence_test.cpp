@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "ScreenTesting.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_P(TransitionTest, LeavesTheGameAndTheStripAsExpected) {
     EXPECT_EQ(SelectorDiscs(), t.after.selector);
     EXPECT_EQ(CurrentPlayer, t.after.player);
     EXPECT_EQ(HoverColumn, t.after.hoverColumn);
-    EXPECT_EQ(Board, ParseBoard(t.after.board).board);
+    EXPECT_EQ(Diagram(Board), Diagram(ParseBoard(t.after.board).board));
     EXPECT_EQ(box, t.after.box);
     EXPECT_EQ(Wins(), t.after.wins);
     EXPECT_EQ(pauses, t.after.pauses);
@@ -155,6 +156,24 @@ TEST_P(TransitionTest, LeavesTheGameAndTheStripAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(States, TransitionTest, testing::ValuesIn(kTransitions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class WinLineTest : public PlayFixture {};
+
+// The line is struck through on screen by the time the box names the winner; nothing else
+// would repaint the board view while the box waits.
+TEST_F(WinLineTest, IsOnTheBoardViewWhenTheBoxOpens) {
+    SetUpBoard(kThreeInARow);
+    std::string difference = "no box opened";
+    TBitmap whole;
+    AnswerNextBox([&](const QMessageBox&) {
+        StretchWhole(BoardImage(), *form->PaintBox5, whole);
+        difference = ShownDifference(*form->PaintBox5, whole);
+    });
+
+    PlayColumn(3);
+
+    EXPECT_EQ(difference, "");
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include <functional>
 #include <random>
 
 #include "PlayFixture.h"
@@ -41,6 +42,16 @@ class ShownBitmap {
     TBitmap bitmap_;
 };
 
+// Empty when what the box shows equals what a whole repaint shows; otherwise what differs.
+// The whole repaint is the reference rather than a picture worked out here: the box sits
+// one pixel into its window, half-way into a device pixel at 150 %, and which device
+// pixels on its edges it owns there is the window system's choice.
+std::string DifferenceFromAWholeRepaint(TPaintBox& box) {
+    const QImage shown = ShownPixels(box);
+    box.repaint();
+    return PixelDifference(shown, {0, 0}, ShownPixels(box));
+}
+
 struct ViewSize {
     const char* name;
     int width, height;
@@ -71,7 +82,6 @@ TEST_P(PartialRepaintTest, EveryRefreshLeavesTheViewAsAWholeRepaintWould) {
     tile.Canvas().Brush.Color = {250, 10, 10};
     tile.SetWidth(ShownBitmap::Cell);
     tile.SetHeight(ShownBitmap::Cell);
-    TBitmap whole;
     std::mt19937 random(7);
     auto at = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -92,43 +102,182 @@ TEST_P(PartialRepaintTest, EveryRefreshLeavesTheViewAsAWholeRepaintWould) {
                 break;
         }
         shown.Box().Refresh();
-        StretchWhole(shown.Bitmap(), shown.Box(), whole);
-        ASSERT_EQ(ShownDifference(shown.Box(), whole), "") << "after drawing " << step;
+        ASSERT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "") << "after drawing " << step;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PartialRepaintTest, testing::ValuesIn(kViewSizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A device pixel of the view's back buffer, far from the cells the tests draw on, marked
+// so that a test can tell whether the next refresh repainted it. The buffer is looked up
+// afresh each time: at a scale factor other than 1 the window system hands every paint a
+// new image over the same pixels.
+class FarPixel {
+  public:
+    explicit FarPixel(TPaintBox& box) : box_(box) {}
+
+    void Mark() {
+        QRgb& pixel = Pixel();
+        shown_ = pixel;
+        pixel = Marked;
+    }
+    // Whether the mark is still there; the pixel shows what it showed before again.
+    bool KeptMark() {
+        QRgb& pixel = Pixel();
+        const bool kept = pixel == Marked;
+        if (kept) {
+            pixel = shown_;
+        }
+        return kept;
+    }
+
+  private:
+    static constexpr QRgb Marked = qRgb(1, 2, 3);
+
+    QRgb& Pixel() {
+        auto* buffer = const_cast<QImage*>(BackBuffer(box_));
+        if (!buffer) {
+            ADD_FAILURE() << "the window has no back buffer";
+            return shown_;
+        }
+        const QPointF logical =
+            box_.mapTo(box_.window(), QPoint(box_.Width() - 50, box_.Height() - 50));
+        const QPoint at = (logical * buffer->devicePixelRatio()).toPoint();
+        EXPECT_TRUE(buffer->rect().contains(at)) << "the far pixel lies in the back buffer";
+        return reinterpret_cast<QRgb*>(buffer->scanLine(at.y()))[at.x()];
+    }
+
+    TPaintBox& box_;
+    QRgb shown_ = 0;
+};
+
 TEST(PartialRepaint, RefreshRepaintsOnlyThePartThatShowsTheDrawingUntilTheViewIsResized) {
     ShownBitmap shown;
     shown.SetViewSize(700, 600);
     shown.Box().Refresh();
-    // A mark straight in the back buffer, far from the cell drawn next: a repaint of that
-    // pixel would remove it.
-    auto* buffer = const_cast<QImage*>(BackBuffer(shown.Box()));
-    ASSERT_NE(buffer, nullptr);
-    const QPoint far =
-        shown.Box().mapTo(shown.Box().window(), QPoint(650, 550)) * buffer->devicePixelRatio();
-    const QRgb mark = qRgb(1, 2, 3);
-    const QRgb shownThere = buffer->pixel(far);
-    buffer->setPixel(far, mark);
+    FarPixel far(shown.Box());
+    far.Mark();
 
     shown.Bitmap().Canvas().Rectangle(0, 0, 10, 10);
     shown.Box().Refresh();
 
-    EXPECT_EQ(buffer->pixel(far), mark) << "the far pixel was left alone";
-    buffer->setPixel(far, shownThere);
-    TBitmap whole;
-    StretchWhole(shown.Bitmap(), shown.Box(), whole);
-    EXPECT_EQ(ShownDifference(shown.Box(), whole), "") << "the drawing is shown";
+    EXPECT_TRUE(far.KeptMark()) << "the far pixel was left alone";
+    EXPECT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "") << "the drawing is shown";
 
     // Resized, and refreshed before the window system has repainted it.
     shown.Box().SetBounds(1, 1, 690, 600);
-    buffer->setPixel(far, mark);
+    far.Mark();
     shown.Bitmap().Canvas().Rectangle(0, 0, 10, 10);
     shown.Box().Refresh();
-    EXPECT_NE(buffer->pixel(far), mark) << "after a resize the whole view is repainted";
+    EXPECT_FALSE(far.KeptMark()) << "after a resize the whole view is repainted";
+}
+
+// Up to the 32 drawings the bitmap remembers, a refresh repaints only their part of the
+// view. The counts follow one another, so that the bitmap has soon forgotten older ones.
+TEST(PartialRepaint, UpTo32DrawingsBetweenTwoRefreshesAreRepaintedInPart) {
+    ShownBitmap shown;
+    shown.SetViewSize(700, 600);
+    shown.Box().Refresh();
+    FarPixel far(shown.Box());
+    TCanvas& canvas = shown.Bitmap().Canvas();
+    for (int drawings = 2; drawings <= 32; ++drawings) {
+        far.Mark();
+        for (int i = 0; i < drawings; ++i) {
+            canvas.Brush.Color = {uint8_t(drawings * 7), uint8_t(i * 8), 200};
+            canvas.Rectangle(i % 8 * 3, i / 8 * 3, i % 8 * 3 + 4, i / 8 * 3 + 4);
+        }
+        shown.Box().Refresh();
+        EXPECT_TRUE(far.KeptMark()) << drawings << " drawings were repainted in part";
+        ASSERT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "")
+            << "after " << drawings << " drawings";
+    }
+}
+
+// One drawing of each kind, beside a rectangle elsewhere, between two refreshes: each must
+// be shown, so each must have told the bitmap where it drew.
+struct DrawingCase {
+    const char* name;
+    std::function<void(TCanvas&, const TBitmap& tile)> draw;
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const DrawingCase kDrawings[] = {
+    {"draw", [](TCanvas& canvas, const TBitmap& tile) { canvas.Draw(40, 30, tile); }},
+    {"line",
+     [](TCanvas& canvas, const TBitmap&) {
+         canvas.Pen.Width = 5;
+         canvas.MoveTo(35, 50);
+         canvas.LineTo(60, 35);
+     }},
+    {"set_pixel",
+     [](TCanvas& canvas, const TBitmap&) {
+         canvas.SetPixel(50, 40, {250, 0, 0});
+     }},
+    {"copy_rect",
+     [](TCanvas& canvas, const TBitmap& tile) {
+         canvas.CopyRect({45, 35, 52, 41}, tile.Canvas(), {0, 0, 7, 6});
+     }},
+    {"stretch_draw",
+     [](TCanvas& canvas, const TBitmap& tile) {
+         canvas.StretchDraw({38, 33, 65, 47}, tile);
+     }},
+};
+
+class DrawingKindTest : public testing::TestWithParam<DrawingCase> {};
+
+TEST_P(DrawingKindTest, IsShownBesideAnotherDrawingAfterOneRefresh) {
+    ShownBitmap shown;
+    shown.SetViewSize(700, 600);
+    shown.Box().Refresh();
+    TBitmap tile;
+    tile.Canvas().Brush.Color = {250, 10, 10};
+    tile.SetWidth(ShownBitmap::Cell);
+    tile.SetHeight(ShownBitmap::Cell);
+    tile.Canvas().SetPixel(3, 4, {0, 250, 0});
+    TCanvas& canvas = shown.Bitmap().Canvas();
+
+    canvas.Rectangle(0, 0, 10, 10);
+    GetParam().draw(canvas, tile);
+    shown.Box().Refresh();
+
+    EXPECT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DrawingKindTest, testing::ValuesIn(kDrawings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PartialRepaint, ABitmapThatTookANewSizeIsShownWholeAgain) {
+    ShownBitmap shown;
+    shown.SetViewSize(700, 600);
+    shown.Box().Refresh();
+
+    shown.Bitmap().Canvas().Brush.Color = {10, 200, 10};
+    shown.Bitmap().SetWidth(shown.Bitmap().Width() + 5);
+    shown.Bitmap().Canvas().Rectangle(0, 0, 10, 10);
+    shown.Box().Refresh();
+
+    EXPECT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "");
+}
+
+// The box shows another bitmap of the same size from its next paint on, while the one it
+// showed before is drawn on too: that drawing is no guide to what changed on screen.
+TEST(PartialRepaint, ABoxThatShowsAnotherBitmapOfTheSameSizeIsRepaintedWhole) {
+    ShownBitmap shown;
+    shown.SetViewSize(700, 600);
+    shown.Box().Refresh();
+    auto other = FilledBitmap(shown.Bitmap().Width(), shown.Bitmap().Height(), {10, 200, 10});
+    shown.Box().OnPaint = [&](TObject*) {
+        shown.Box().Canvas.StretchDraw(shown.Box().ClientRect(), *other);
+    };
+
+    shown.Bitmap().Canvas().Rectangle(0, 0, 10, 10);
+    shown.Box().Refresh();
+
+    EXPECT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "");
 }
 
 struct WindowSize {
@@ -214,5 +363,18 @@ TEST_P(GamePictureTest, EveryRefreshOfAWholeGameShowsWhatAWholeRepaintWould) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GamePictureTest, testing::ValuesIn(kWindowSizes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A move of the pointer to another column erases one cell of the strip and draws the disc
+// in another, and one refresh shows both.
+class StripPictureTest : public PlayFixture {};
+
+TEST_F(StripPictureTest, PointerMovesBetweenColumnsShowTheDiscOverThePointersColumn) {
+    TBitmap whole;
+    for (const int column : {3, 4, 6, 0, 5}) {
+        MoveToColumn(column);
+        StretchWhole(SelectorImage(), *form->PaintBox4, whole);
+        EXPECT_EQ(ShownDifference(*form->PaintBox4, whole), "") << "over column " << column;
+    }
+}
 
 }  // namespace

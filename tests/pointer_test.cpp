@@ -60,6 +60,22 @@ TEST_F(PointerTest, LeftDragFromTheStripIsFollowedBeyondItsEdgesAndPlaysOnReleas
     EXPECT_EQ(rules::CellAt(Board, 5, 6), 1);
 }
 
+// Only the left button captures: a right press elsewhere during a left drag changes
+// nothing, and the left release still reaches the strip.
+TEST_F(PointerTest, RightPressOverTheBoardDuringALeftDragLeavesTheCaptureWithTheStrip) {
+    SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton,
+                Qt::LeftButton);
+    const QPoint overTheBoard = form->PaintBox5->mapToGlobal(QPoint(StripColumnCentre(4), 100));
+    SendAt(form->PaintBox4, QEvent::MouseMove, overTheBoard, Qt::NoButton, Qt::LeftButton);
+    SendAt(form->PaintBox4, QEvent::MouseButtonPress, overTheBoard, Qt::RightButton,
+           Qt::LeftButton | Qt::RightButton);
+
+    SendAt(form->PaintBox4, QEvent::MouseButtonRelease, overTheBoard, Qt::LeftButton,
+           Qt::RightButton);
+
+    EXPECT_EQ(rules::CellAt(Board, 5, 4), 1);
+}
+
 TEST_F(PointerTest, LeftPressOnAnotherControlKeepsMovesAndReleaseAwayFromTheStrip) {
     SendPointer(form->Panel3, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
     SendAt(form->Panel3, QEvent::MouseMove, StripPoint(StripColumnCentre(4)), Qt::NoButton,

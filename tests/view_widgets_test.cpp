@@ -35,4 +35,21 @@ TEST_F(ViewWidgetsTest, EachViewShowsItsImageExactlyAsTheDrawingLayerStretchesIt
     }
 }
 
+// A new caption is on screen as soon as SetCaption returns, before any event is handled.
+TEST_F(ViewWidgetsTest, ANewCaptionIsShownWhenSetCaptionReturns) {
+    const std::pair<TControl*, const char*> captions[] = {{form->Panel3, "Joueur 2"},
+                                                          {form->Label1, "17"}};
+    for (const auto& [control, caption] : captions) {
+        const QImage before = ShownPixels(*control);
+
+        control->SetCaption(caption);
+        const QImage shown = ShownPixels(*control);
+
+        control->repaint();
+        EXPECT_NE(PixelDifference(shown, {0, 0}, before), "") << control->Name << " changed";
+        EXPECT_EQ(PixelDifference(shown, {0, 0}, ShownPixels(*control)), "")
+            << control->Name << " shows what a repaint shows";
+    }
+}
+
 }  // namespace

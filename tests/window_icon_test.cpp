@@ -34,6 +34,7 @@ TEST(WindowIcon, IsOfferedAtEverySizeTheWindowCarriesOnlyOnceTheWindowShows) {
     EXPECT_TRUE(Form1->windowIcon().isNull()) << "the icon was read before the window showed";
 
     Form1->ShowAtDesignPlace();
+    EXPECT_TRUE(Form1->windowIcon().isNull()) << "the icon was read before the first frame";
     const QDeadlineTimer deadline(WaitLimitMs);
     while (Form1->windowIcon().isNull() && !deadline.hasExpired()) {
         Application->ProcessMessages();
