@@ -280,6 +280,20 @@ TEST(PartialRepaint, ABoxThatShowsAnotherBitmapOfTheSameSizeIsRepaintedWhole) {
     EXPECT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "");
 }
 
+// Below half a device pixel to a pixel of the window, a box one pixel across covers no
+// device pixel at all, so a drawing on its bitmap leaves it nothing to repaint; its next
+// refresh must still come back as a whole repaint would. It runs at such a scale as well.
+TEST(TinyView, ABoxThatCoversNoDevicePixelRefreshesAfterADrawing) {
+    ShownBitmap shown;
+    shown.SetViewSize(1, 1);
+    shown.Box().Refresh();
+
+    shown.Bitmap().Canvas().Rectangle(0, 0, 10, 10);
+    shown.Box().Refresh();
+
+    EXPECT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "");
+}
+
 struct WindowSize {
     const char* name;
     int boardWidth, boardHeight;  // of the board view; 0 keeps the window's first size
