@@ -72,11 +72,15 @@ quietly build cmake --build "$build" --parallel 2
 rm -f "$build"/quatrolle_*.deb
 
 # Without dpkg-shlibdeps the package would lack its library dependencies, so cpack must stop.
+# CMake looks for programs in the system's folders as well as on the PATH, so those folders
+# are ignored and the PATH holds only `file`.
 no_shlibdeps=$WORK_DIR/path-without-dpkg-shlibdeps
 rm -rf "$no_shlibdeps" && mkdir -p "$no_shlibdeps"
 ln -s "$(command -v file)" "$no_shlibdeps/file"
 cpack_program=$(command -v cpack)
-if (cd "$build" && PATH=$no_shlibdeps "$cpack_program" -G DEB >"$WORK_DIR/no-shlibdeps.log" 2>&1); then
+system_folders='/usr/local/sbin;/usr/local/bin;/usr/sbin;/usr/bin;/sbin;/bin'
+if (cd "$build" && PATH=$no_shlibdeps "$cpack_program" -G DEB -D "CMAKE_IGNORE_PATH=$system_folders" \
+    >"$WORK_DIR/no-shlibdeps.log" 2>&1); then
     fail "cpack made a package without dpkg-shlibdeps"
 fi
 grep -q 'install the Debian package dpkg-dev' "$WORK_DIR/no-shlibdeps.log" ||
