@@ -7,15 +7,17 @@
 #   ends_on_close_request  the compositor's shell asks the toplevel to close a second after
 #                          it first shows, as a user closing the window does.
 #
-# Usage: wayland_session.sh CASE PROGRAM APP_ID CLOSE_REQUESTING_SHELL
+# WESTON is the compositor that CLOSE_REQUESTING_SHELL was built for.
+#
+# Usage: wayland_session.sh CASE PROGRAM APP_ID WESTON CLOSE_REQUESTING_SHELL
 
 set -euo pipefail
 
-if (($# != 4)); then
-    echo "usage: $0 CASE PROGRAM APP_ID CLOSE_REQUESTING_SHELL" >&2
+if (($# != 5)); then
+    echo "usage: $0 CASE PROGRAM APP_ID WESTON CLOSE_REQUESTING_SHELL" >&2
     exit 2
 fi
-readonly CASE=$1 PROGRAM=$2 APP_ID=$3 CLOSE_REQUESTING_SHELL=$4
+readonly CASE=$1 PROGRAM=$2 APP_ID=$3 WESTON=$4 CLOSE_REQUESTING_SHELL=$5
 readonly CAPTION='Quatrolle 4: Par Tivor'
 readonly SOCKET=quatrolle-test
 # Every wait is bounded; the limits are generous because the program may run with sanitizers
@@ -86,7 +88,7 @@ case $CASE in
     ends_on_close_request) shell=(--shell="$CLOSE_REQUESTING_SHELL") ;;
     *) fail "unknown case" ;;
 esac
-command -v weston >/dev/null || fail "weston is missing: install the Debian package weston"
+[[ -x $WESTON ]] || fail "$WESTON is missing: install the Debian package weston"
 
 # The compositor and the program share a private runtime folder, so that neither meets a
 # compositor of the session the test runs in.
@@ -94,7 +96,7 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
 
-weston --backend=headless-backend.so "${shell[@]}" --socket="$SOCKET" --idle-time=0 \
+"$WESTON" --backend=headless-backend.so "${shell[@]}" --socket="$SOCKET" --idle-time=0 \
     --no-config >"$work/weston.log" 2>&1 &
 weston_pid=$!
 wait_for "$START_LIMIT" test -S "$XDG_RUNTIME_DIR/$SOCKET" ||
