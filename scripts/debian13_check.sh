@@ -44,6 +44,8 @@ debian_mirror() {
 }
 
 work=$(mktemp -d "${QUATROLLE_WORK_DIR:-/var/tmp}/quatrolle-debian13.XXXXXX")
+# apt downloads as its own user, who must reach the root.
+chmod 755 "$work"
 cleanup() {
     local status=$?
     trap - EXIT
@@ -59,10 +61,10 @@ root=$work/root
 
 mirror=$(debian_mirror)
 say "making a Debian 13 root from $mirror (about a minute)"
-# Downloaded packages are deleted once installed, so the root holds no cache worth keeping.
 run_quietly mmdebstrap --variant=apt --include="$ROOT_PACKAGES" \
-    --aptopt='APT::Keep-Downloaded-Packages "false"' \
     "$SUITE" "$root" "deb $mirror $SUITE main"
+# From now on packages are deleted once installed, so the root keeps no cache of them.
+echo 'APT::Keep-Downloaded-Packages "false";' >"$root/etc/apt/apt.conf.d/90no-cache"
 
 say "putting commit $(git rev-parse --short "$COMMIT") in the root"
 mkdir -p "$root/home/$USER_NAME/quatrolle"
