@@ -22,8 +22,9 @@ source scripts/packages.sh
 
 readonly COMMIT=${1:-HEAD}
 readonly SUITE=trixie USER_NAME=newcomer USER_PASSWORD=quatrolle-newcomer
-# The packages come with every Debian desktop, and the terminal that the newcomer's run needs.
-readonly ROOT_PACKAGES=sudo,tmux
+# What every Debian installation adds to the bare system (user accounts and sudo), and the
+# terminal that the newcomer's run needs.
+readonly ROOT_PACKAGES=passwd,sudo,tmux
 readonly PROMPT_LIMIT=60 INSTALL_LIMIT=1200 STOP_LIMIT=10
 
 if [ "$(id -u)" -ne 0 ]; then
