@@ -74,7 +74,7 @@ resolve_versions() {
 newest_offered() {
     local pattern=$1
     apt-cache pkgnames "${pattern%%-N-*}-" 2>/dev/null |
-        grep -E "^${pattern%%-N-*}-[0-9]+-${pattern#*-N-}\$" | sort -V | tail -n 1
+        grep -xE "${pattern%%-N-*}-[0-9]+-${pattern#*-N-}" | sort -V | tail -n 1
 }
 
 # Makes sure sudo will run the installation, or says what to run instead. On a terminal sudo
@@ -93,9 +93,15 @@ ask_for_root() {
         sudo -v && return 0
         reason="sudo did not give root"
     fi
-    local packages=("$@")
+    # Where apt's package lists have not been read yet, the command itself finds the version.
+    local packages=("$@") package
     resolve_versions packages 2>/dev/null
-    say "cannot install the missing packages: $reason. Run this as root, then ${0##*/} again:" >&2
+    for package in "$@"; do
+        if [[ $package == *-N-* ]] && ! any_installed "$package" "${packages[@]}"; then
+            packages+=("\$(apt-cache pkgnames ${package%%-N-*}- | grep -xE '${package%%-N-*}-[0-9]+-${package#*-N-}' | sort -V | tail -n 1)")
+        fi
+    done
+    say "cannot install the missing packages: $reason. Run this as root, then ./${0##*/} again:" >&2
     echo "    apt-get update && apt-get install --no-install-recommends ${packages[*]}" >&2
     return 1
 }
