@@ -68,8 +68,7 @@ run_quietly mmdebstrap --variant=apt --include="$ROOT_PACKAGES" \
 echo 'APT::Keep-Downloaded-Packages "false";' >"$root/etc/apt/apt.conf.d/90no-cache"
 
 say "putting commit $(git rev-parse --short "$COMMIT") in the root"
-mkdir -p "$root/home/$USER_NAME/quatrolle"
-git archive "$tree" | tar -x -C "$root/home/$USER_NAME/quatrolle"
+git archive --format=tar --prefix=quatrolle/ -o "$root/quatrolle.tar" "$tree"
 
 # Runs in the root, as root: everything above is on the host.
 cat >"$root/run-checks" <<EOF
@@ -84,9 +83,10 @@ say() { echo "debian13: $*"; }
 fail() { say "FAIL: $*" >&2; exit 1; }
 
 # A user like any made by the installer: in the sudo group, whose sudo asks for a password.
+# The tree is theirs, as a clone of their own would be.
 useradd --create-home --shell /bin/bash --groups sudo "$USER_NAME"
 echo "$USER_NAME:$USER_PASSWORD" | chpasswd
-chown -R "$USER_NAME:$USER_NAME" "$SOURCE"
+runuser -u "$USER_NAME" -- tar -x -C "/home/$USER_NAME" -f /quatrolle.tar
 as_user() { runuser -u "$USER_NAME" -- env -C "$SOURCE" HOME="/home/$USER_NAME" "$@"; }
 
 say "1. $USER_NAME runs ./check without a terminal"
@@ -100,17 +100,19 @@ grep -q 'apt-get update && apt-get install --no-install-recommends .*qt6-base-de
 
 say "2. $USER_NAME runs ./check on a terminal and answers sudo's prompt"
 pane() { as_user tmux capture-pane -p -t first -S - 2>/dev/null || true; }
+ended() { [[ $(as_user tmux display-message -p -t first '#{pane_dead}') == 1 ]]; }
 wait_for_pane() {
     local limit=$1 text=$2 deadline=$((SECONDS + $1))
     until pane | grep -qF "$text"; do
-        if ((SECONDS >= deadline)) || [[ -e /tmp/first-ended ]]; then
+        if ((SECONDS >= deadline)) || ended; then
             pane | sed 's/^/    | /'
             fail "the terminal did not show '$text' within $limit s"
         fi
         sleep 1
     done
 }
-as_user tmux new-session -d -s first -x 150 -y 40 "./check; touch /tmp/first-ended; sleep 600"
+# The pane stays when ./check ends, so that what it showed can be read.
+as_user tmux new-session -d -s first -x 150 -y 40 ./check \; set-option -t first remain-on-exit on
 wait_for_pane "$PROMPT_LIMIT" "[sudo] password for $USER_NAME:"
 as_user tmux send-keys -t first "$USER_PASSWORD" Enter
 wait_for_pane "$INSTALL_LIMIT" "check: configuring the build"
