@@ -3,13 +3,14 @@
  * a second after a toplevel first commits, the compositor asks its client to close it
  * (xdg_toplevel.close). Windows are never shown; the headless test needs none.
  *
- *     weston --backend=headless-backend.so --shell=/path/to/close_requesting_shell.so
+ *     weston --backend=headless-backend.so --shell=/path/to/close-requesting-shell.so
  */
 
 #include <libweston/libweston.h>
 #include <libweston/version.h>
-/* Since weston 11 the desktop API is part of libweston. */
-#if WESTON_VERSION_AT_LEAST(11, 0, 0)
+/* Since weston 11 the desktop API is part of libweston. The versions are compared by hand:
+ * WESTON_VERSION_AT_LEAST holds only within one major and minor version. */
+#if WESTON_VERSION_MAJOR >= 11
 #include <libweston/desktop.h>
 #else
 #include <libweston-desktop/libweston-desktop.h>
@@ -60,7 +61,7 @@ static void schedule_close(struct shell* shell, struct weston_desktop_surface* s
 }
 
 /* Since weston 12 the offset of a commit comes as one coordinate value. */
-#if WESTON_VERSION_AT_LEAST(12, 0, 0)
+#if WESTON_VERSION_MAJOR >= 12
 static void committed(struct weston_desktop_surface* surface, struct weston_coord_surface offset,
                       void* data) {
     (void)offset;
