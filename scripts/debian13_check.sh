@@ -66,6 +66,8 @@ run_quietly mmdebstrap --variant=apt --include="$ROOT_PACKAGES" \
     "$SUITE" "$root" "deb $mirror $SUITE main"
 # From now on packages are deleted once installed, so the root keeps no cache of them.
 echo 'APT::Keep-Downloaded-Packages "false";' >"$root/etc/apt/apt.conf.d/90no-cache"
+# The root shares the machine's name, which sudo looks up, as an installed system would.
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
 
 say "putting commit $(git rev-parse --short "$COMMIT") in the root"
 git archive --format=tar --prefix=quatrolle/ -o "$root/quatrolle.tar" "$tree"
@@ -90,11 +92,12 @@ runuser -u "$USER_NAME" -- tar -x -C "/home/$USER_NAME" -f /quatrolle.tar
 as_user() { runuser -u "$USER_NAME" -- env -C "$SOURCE" HOME="/home/$USER_NAME" "$@"; }
 
 say "1. $USER_NAME runs ./check without a terminal"
-status=0
+status=0 started=$SECONDS
 setsid --wait runuser -u "$USER_NAME" -- env -C "$SOURCE" ./check </dev/null \
     >/tmp/no-terminal.log 2>&1 || status=$?
 sed 's/^/    | /' /tmp/no-terminal.log
 ((status != 0)) || fail "./check went on without a terminal to ask for the password"
+say "./check stopped with status $status after $((SECONDS - started)) s"
 grep -q 'apt-get update && apt-get install --no-install-recommends .*qt6-base-dev' \
     /tmp/no-terminal.log || fail "./check did not name the command to run as root"
 

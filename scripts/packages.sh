@@ -32,10 +32,10 @@ ensure_packages() {
         as_root=(sudo)
         ask_for_root "${missing[@]}" || exit 1
     fi
-    say "installing ${#missing[@]} packages: ${missing[*]} (a few minutes on a fresh machine)"
     run_quietly "${as_root[@]}" apt-get update -q
     resolve_versions missing
     [ ${#missing[@]} -eq 0 ] && return 0
+    say "installing ${#missing[@]} packages: ${missing[*]} (a few minutes on a fresh machine)"
     # sudo resets the environment, so the front end is set in the command it runs.
     run_quietly "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
         --no-install-recommends "${missing[@]}"

@@ -70,6 +70,11 @@ traced() {
     grep -qF "$1" "$work/program.log"
 }
 
+# libwayland writes an object as interface@id up to version 1.22 and as interface#id since.
+traced_toplevel() {
+    grep -qE 'xdg_toplevel[@#][0-9]+' "$work/program.log"
+}
+
 program_ended() {
     ! kill -0 "$app_pid" 2>/dev/null
 }
@@ -106,13 +111,13 @@ wait_for "$START_LIMIT" test -S "$XDG_RUNTIME_DIR/$SOCKET" ||
 WAYLAND_DISPLAY=$SOCKET WAYLAND_DEBUG=client "$PROGRAM" >"$work/program.log" 2>&1 &
 app_pid=$!
 
-wait_for "$START_LIMIT" traced "xdg_toplevel@" ||
+wait_for "$START_LIMIT" traced_toplevel ||
     fail "the program made no Wayland toplevel within $START_LIMIT s"
 wait_for "$START_LIMIT" traced ".set_app_id(\"$APP_ID\")" ||
     fail "the toplevel was not given the application id $APP_ID"
 wait_for "$START_LIMIT" traced ".set_title(\"$CAPTION\")" ||
     fail "the toplevel was not given the caption '$CAPTION'"
-grep -E 'xdg_toplevel@[0-9]+\.set_(app_id|title)\(' "$work/program.log" | sort -u
+grep -E 'xdg_toplevel[@#][0-9]+\.set_(app_id|title)\(' "$work/program.log" | sort -u
 
 case $CASE in
     ends_on_sigterm)
@@ -123,7 +128,7 @@ case $CASE in
         ;;
     ends_on_close_request)
         expect_clean_exit "when asked to close"
-        grep -E 'xdg_toplevel@[0-9]+\.close\(\)' "$work/program.log" ||
+        grep -E 'xdg_toplevel[@#][0-9]+\.close\(\)' "$work/program.log" ||
             fail "the program ended without being asked to close"
         ;;
 esac
