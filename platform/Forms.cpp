@@ -151,8 +151,10 @@ void TForm::Dispatch(TMessage& message) {
 }
 
 TControl* TForm::FindComponent(const std::string& name) {
-    for (TControl* control : findChildren<TControl*>()) {
-        if (control->Name == name) {
+    // TControl has no Q_OBJECT of its own, so Qt cannot find its instances by type.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        auto* control = dynamic_cast<TControl*>(widget);
+        if (control && control->Name == name) {
             return control;
         }
     }

@@ -7,25 +7,103 @@ say() {
     echo "${0##*/}: $*"
 }
 
+# Installs the packages that are not installed yet. A name with -N- in it, such as
+# libweston-N-dev, stands for the newest major version N that the distribution offers; one
+# installed at any version will do.
 ensure_packages() {
-    # One query for every package: asking dpkg once per package would take a second.
+    # One query for every installed package: asking dpkg once per package would take a second.
     local -A installed=()
     local package status
     while IFS=' ' read -r package status; do
         [ "$status" = "installed" ] && installed[$package]=1
-    done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null)
+    done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' 2>/dev/null)
     local missing=()
     for package in "$@"; do
-        [ -n "${installed[$package]:-}" ] || missing+=("$package")
+        if [[ $package == *-N-* ]]; then
+            any_installed "$package" "${!installed[@]}" || missing+=("$package")
+        else
+            [ -n "${installed[$package]:-}" ] || missing+=("$package")
+        fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo -n)
+    local as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        as_root=(sudo)
+        ask_for_root "${missing[@]}" || exit 1
+    fi
+    run_quietly "${as_root[@]}" apt-get update -q
+    resolve_versions missing
+    [ ${#missing[@]} -eq 0 ] && return 0
     say "installing ${#missing[@]} packages: ${missing[*]} (a few minutes on a fresh machine)"
-    run_quietly "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive run_quietly "${sudo[@]}" apt-get install -y -q \
+    # sudo resets the environment, so the front end is set in the command it runs.
+    run_quietly "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
         --no-install-recommends "${missing[@]}"
+}
+
+# Succeeds when a package of the family PATTERN (a name with -N-) is among the given names.
+any_installed() {
+    local pattern=$1
+    shift
+    local name
+    for name in "$@"; do
+        [[ $name =~ ^${pattern%%-N-*}-[0-9]+-${pattern#*-N-}$ ]] && return 0
+    done
+    return 1
+}
+
+# Replaces each family in the named array by the newest version the package lists offer, or
+# drops it with a word when none is offered: the tests that need it are then skipped.
+resolve_versions() {
+    local -n listed=$1
+    local resolved=() package newest
+    for package in "${listed[@]}"; do
+        if [[ $package == *-N-* ]]; then
+            newest=$(newest_offered "$package")
+            if [ -z "$newest" ]; then
+                say "this distribution offers no $package; the tests that need it will be skipped" >&2
+                continue
+            fi
+            package=$newest
+        fi
+        resolved+=("$package")
+    done
+    listed=("${resolved[@]}")
+}
+
+newest_offered() {
+    local pattern=$1
+    apt-cache pkgnames "${pattern%%-N-*}-" 2>/dev/null |
+        grep -xE "${pattern%%-N-*}-[0-9]+-${pattern#*-N-}" | sort -V | tail -n 1
+}
+
+# Makes sure sudo will run the installation, or says what to run instead. On a terminal sudo
+# asks for the password there, once; without one nobody could answer, so unless sudo needs
+# no password this stops at once, naming the command that installs the packages as root.
+ask_for_root() {
+    local reason
+    if ! command -v sudo >/dev/null; then
+        reason="sudo is not installed"
+    elif sudo -n true 2>/dev/null; then
+        return 0
+    elif ! { : </dev/tty; } 2>/dev/null; then
+        reason="there is no terminal on which sudo could ask for your password"
+    else
+        say "installing ${#@} packages needs root: sudo asks for your password"
+        sudo -v && return 0
+        reason="sudo did not give root"
+    fi
+    # Where apt's package lists have not been read yet, the command itself finds the version.
+    local packages=("$@") package
+    resolve_versions packages 2>/dev/null
+    for package in "$@"; do
+        if [[ $package == *-N-* ]] && ! any_installed "$package" "${packages[@]}"; then
+            packages+=("\$(apt-cache pkgnames ${package%%-N-*}- | grep -xE '${package%%-N-*}-[0-9]+-${package#*-N-}' | sort -V | tail -n 1)")
+        fi
+    done
+    say "cannot install the missing packages: $reason. Run this as root, then ./${0##*/} again:" >&2
+    echo "    apt-get update && apt-get install --no-install-recommends ${packages[*]}" >&2
+    return 1
 }
 
 # Runs a command silently and shows its output only when it fails.
@@ -43,10 +121,15 @@ run_quietly() {
 # Configures the build tree unless it already is: once configured, building runs CMake again
 # by itself whenever a CMakeLists.txt has changed. Ninja finds nothing to do in a tenth of a
 # second where make takes seconds, so a tree made for another generator is configured afresh.
+# A configure that failed leaves a cache without a build.ninja, so the tree is configured
+# afresh then too.
 configure_once() {
     local build_dir=$1
     shift
-    grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$build_dir/CMakeCache.txt" 2>/dev/null && return 0
+    if grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$build_dir/CMakeCache.txt" 2>/dev/null &&
+        [ -f "$build_dir/build.ninja" ]; then
+        return 0
+    fi
     say "configuring the build in $build_dir/"
     run_quietly cmake --fresh -G Ninja -S . -B "$build_dir" "$@"
 }
@@ -56,42 +139,46 @@ configure_once() {
 # when it fails.
 build_with_progress() {
     local build_dir=$1
-    local log status_file on_terminal=false
+    local log on_terminal=false status=0
     log=$(mktemp)
-    status_file=$(mktemp)
     [ -t 1 ] && on_terminal=true
     if $on_terminal; then
         printf '%s' "$(say "building 0%")"
     else
         say "building"
     fi
-    {
-        # Ninja starts each line with the share of the build finished so far.
-        NINJA_STATUS='[%p] ' cmake --build "$build_dir" --parallel "$(nproc)" 2>&1
-        echo $? >"$status_file"
-    } | tee "$log" | {
-        # A build that CMake configures again starts counting anew; the figure never goes back.
-        local shown=0
-        while IFS= read -r line; do
-            if $on_terminal && [[ $line =~ ^\[\ *([0-9]+)%\] ]] &&
-                ((BASH_REMATCH[1] > shown)); then
-                shown=${BASH_REMATCH[1]}
-                printf '\r%s' "$(say "building $shown%")"
-            fi
-        done
-    }
+    # Ninja starts each line with the share of the build finished so far. The build's own
+    # status is taken from the pipeline, so that a failure reaches the code that shows it.
+    if ! NINJA_STATUS='[%p] ' cmake --build "$build_dir" --parallel "$(nproc)" 2>&1 |
+        tee "$log" | show_progress $on_terminal; then
+        local statuses=("${PIPESTATUS[@]}")
+        status=${statuses[0]}
+        ((status != 0)) || status=1
+    fi
     # The last figure gives way to the word, whatever figure the build reached.
-    $on_terminal && printf '\r%s\033[K\n' "$(say "built")"
-    local status
-    status=$(cat "$status_file")
-    if [ "${status:-1}" -ne 0 ]; then
+    if $on_terminal; then
+        printf '\r%s\033[K\n' "$(say "built")"
+    fi
+    if ((status != 0)); then
         cat "$log" >&2
         say "the build failed (its output is above)" >&2
     elif ! $on_terminal; then
         say "built"
     fi
-    rm -f "$log" "$status_file"
-    [ "${status:-1}" -eq 0 ]
+    rm -f "$log"
+    return "$status"
+}
+
+# Reads the build's output and, on a terminal, shows the share finished. A build that CMake
+# configures again starts counting anew; the figure never goes back.
+show_progress() {
+    local on_terminal=$1 shown=0 line
+    while IFS= read -r line; do
+        if $on_terminal && [[ $line =~ ^\[\ *([0-9]+)%\] ]] && ((BASH_REMATCH[1] > shown)); then
+            shown=${BASH_REMATCH[1]}
+            printf '\r%s' "$(say "building $shown%")"
+        fi
+    done
 }
 
 # What the game needs to build and run. Ninja makes a build with nothing to do take no time,
@@ -101,9 +188,10 @@ BUILD_PACKAGES=(cmake g++ make ninja-build qt6-base-dev qt6-qpa-plugins qt6-wayl
     libgl-dev fonts-liberation)
 
 # What the tests, the benchmarks and the desktop checks need on top of that: openbox is the
-# window manager of some real-window tests; weston is the compositor of the Wayland test,
-# which builds a small shell for it against libweston found through pkgconf; the Debian
-# package is built with dpkg-dev and file, and checked with lintian.
+# window manager of some real-window tests; weston is the compositor of the Wayland tests,
+# which build a small shell for it against whichever libweston the distribution offers,
+# found through pkgconf; the Debian package is built with dpkg-dev and file, and checked
+# with lintian.
 CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth
-    xdotool x11-utils imagemagick desktop-file-utils appstream openbox weston libweston-10-dev
+    xdotool x11-utils imagemagick desktop-file-utils appstream openbox weston libweston-N-dev
     pkgconf dpkg-dev file lintian)

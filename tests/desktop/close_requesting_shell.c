@@ -3,11 +3,18 @@
  * a second after a toplevel first commits, the compositor asks its client to close it
  * (xdg_toplevel.close). Windows are never shown; the headless test needs none.
  *
- *     weston --backend=headless-backend.so --shell=/path/to/close_requesting_shell.so
+ *     weston --backend=headless-backend.so --shell=/path/to/close-requesting-shell.so
  */
 
-#include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+#include <libweston/version.h>
+/* Since weston 11 the desktop API is part of libweston. The versions are compared by hand:
+ * WESTON_VERSION_AT_LEAST holds only within one major and minor version. */
+#if WESTON_VERSION_MAJOR >= 11
+#include <libweston/desktop.h>
+#else
+#include <libweston-desktop/libweston-desktop.h>
+#endif
 #include <stdbool.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,15 +53,27 @@ static void surface_removed(struct weston_desktop_surface* surface, void* data) 
     }
 }
 
-static void committed(struct weston_desktop_surface* surface, int32_t sx, int32_t sy, void* data) {
-    struct shell* shell = data;
-    (void)sx;
-    (void)sy;
+static void schedule_close(struct shell* shell, struct weston_desktop_surface* surface) {
     if (surface == shell->toplevel && !shell->close_scheduled) {
         wl_event_source_timer_update(shell->close_timer, CloseAfterMilliseconds);
         shell->close_scheduled = true;
     }
 }
+
+/* Since weston 12 the offset of a commit comes as one coordinate value. */
+#if WESTON_VERSION_MAJOR >= 12
+static void committed(struct weston_desktop_surface* surface, struct weston_coord_surface offset,
+                      void* data) {
+    (void)offset;
+    schedule_close(data, surface);
+}
+#else
+static void committed(struct weston_desktop_surface* surface, int32_t sx, int32_t sy, void* data) {
+    (void)sx;
+    (void)sy;
+    schedule_close(data, surface);
+}
+#endif
 
 static const struct weston_desktop_api api = {
     .struct_size = sizeof(struct weston_desktop_api),

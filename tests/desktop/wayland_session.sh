@@ -7,15 +7,17 @@
 #   ends_on_close_request  the compositor's shell asks the toplevel to close a second after
 #                          it first shows, as a user closing the window does.
 #
-# Usage: wayland_session.sh CASE PROGRAM APP_ID CLOSE_REQUESTING_SHELL
+# WESTON is the compositor that CLOSE_REQUESTING_SHELL was built for.
+#
+# Usage: wayland_session.sh CASE PROGRAM APP_ID WESTON CLOSE_REQUESTING_SHELL
 
 set -euo pipefail
 
-if (($# != 4)); then
-    echo "usage: $0 CASE PROGRAM APP_ID CLOSE_REQUESTING_SHELL" >&2
+if (($# != 5)); then
+    echo "usage: $0 CASE PROGRAM APP_ID WESTON CLOSE_REQUESTING_SHELL" >&2
     exit 2
 fi
-readonly CASE=$1 PROGRAM=$2 APP_ID=$3 CLOSE_REQUESTING_SHELL=$4
+readonly CASE=$1 PROGRAM=$2 APP_ID=$3 WESTON=$4 CLOSE_REQUESTING_SHELL=$5
 readonly CAPTION='Quatrolle 4: Par Tivor'
 readonly SOCKET=quatrolle-test
 # Every wait is bounded; the limits are generous because the program may run with sanitizers
@@ -68,6 +70,11 @@ traced() {
     grep -qF "$1" "$work/program.log"
 }
 
+# libwayland writes an object as interface@id up to version 1.22 and as interface#id since.
+traced_toplevel() {
+    grep -qE 'xdg_toplevel[@#][0-9]+' "$work/program.log"
+}
+
 program_ended() {
     ! kill -0 "$app_pid" 2>/dev/null
 }
@@ -86,7 +93,7 @@ case $CASE in
     ends_on_close_request) shell=(--shell="$CLOSE_REQUESTING_SHELL") ;;
     *) fail "unknown case" ;;
 esac
-command -v weston >/dev/null || fail "weston is missing: install the Debian package weston"
+[[ -x $WESTON ]] || fail "$WESTON is missing: install the Debian package weston"
 
 # The compositor and the program share a private runtime folder, so that neither meets a
 # compositor of the session the test runs in.
@@ -94,7 +101,7 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
 
-weston --backend=headless-backend.so "${shell[@]}" --socket="$SOCKET" --idle-time=0 \
+"$WESTON" --backend=headless-backend.so "${shell[@]}" --socket="$SOCKET" --idle-time=0 \
     --no-config >"$work/weston.log" 2>&1 &
 weston_pid=$!
 wait_for "$START_LIMIT" test -S "$XDG_RUNTIME_DIR/$SOCKET" ||
@@ -104,13 +111,13 @@ wait_for "$START_LIMIT" test -S "$XDG_RUNTIME_DIR/$SOCKET" ||
 WAYLAND_DISPLAY=$SOCKET WAYLAND_DEBUG=client "$PROGRAM" >"$work/program.log" 2>&1 &
 app_pid=$!
 
-wait_for "$START_LIMIT" traced "xdg_toplevel@" ||
+wait_for "$START_LIMIT" traced_toplevel ||
     fail "the program made no Wayland toplevel within $START_LIMIT s"
 wait_for "$START_LIMIT" traced ".set_app_id(\"$APP_ID\")" ||
     fail "the toplevel was not given the application id $APP_ID"
 wait_for "$START_LIMIT" traced ".set_title(\"$CAPTION\")" ||
     fail "the toplevel was not given the caption '$CAPTION'"
-grep -E 'xdg_toplevel@[0-9]+\.set_(app_id|title)\(' "$work/program.log" | sort -u
+grep -E 'xdg_toplevel[@#][0-9]+\.set_(app_id|title)\(' "$work/program.log" | sort -u
 
 case $CASE in
     ends_on_sigterm)
@@ -121,7 +128,7 @@ case $CASE in
         ;;
     ends_on_close_request)
         expect_clean_exit "when asked to close"
-        grep -E 'xdg_toplevel@[0-9]+\.close\(\)' "$work/program.log" ||
+        grep -E 'xdg_toplevel[@#][0-9]+\.close\(\)' "$work/program.log" ||
             fail "the program ended without being asked to close"
         ;;
 esac

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Runs ./check on a fresh Debian 13 (trixie), as a newcomer would meet it: makes a root file
+# system with mmdebstrap from the Debian mirror this machine uses, puts the committed tree
+# in it (what lands is what is tested, never what happens to lie in the work tree), and
+# there
+#   1. a normal user whose sudo asks for a password runs ./check without a terminal, and
+#      must be stopped at once with the command to run as root;
+#   2. the same user runs ./check on a terminal and types the password at sudo's prompt,
+#      which installs the packages; the run is interrupted once it configures;
+#   3. root runs ./check, which builds everything and runs every test.
+# The root is made anew on every run and removed at the end, with the download cache in it,
+# so nothing can go stale between runs. Its mounts live in a mount namespace of their own
+# and vanish with it, however the run ends.
+#
+# Usage: scripts/debian13_check.sh [COMMIT]     (HEAD when none is given; run as root)
+# QUATROLLE_WORK_DIR chooses where the root is made (by default a new folder in /var/tmp).
+
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=packages.sh
+source scripts/packages.sh
+
+readonly COMMIT=${1:-HEAD}
+readonly SUITE=trixie USER_NAME=newcomer USER_PASSWORD=quatrolle-newcomer
+# What every Debian installation adds to the bare system (user accounts and sudo), and the
+# terminal that the newcomer's run needs.
+readonly ROOT_PACKAGES=passwd,sudo,tmux
+readonly PROMPT_LIMIT=60 INSTALL_LIMIT=1200 STOP_LIMIT=10
+
+if [ "$(id -u)" -ne 0 ]; then
+    say "run this as root: mmdebstrap and the mounts of the root need it" >&2
+    exit 1
+fi
+tree=$(git rev-parse --verify "$COMMIT^{tree}")
+say "checking packages"
+ensure_packages mmdebstrap
+
+# The mirror this machine takes Debian from, or Debian's own redirector.
+debian_mirror() {
+    local mirror
+    # shellcheck disable=SC2016 # the fields are apt's, not the shell's
+    mirror=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' 2>/dev/null |
+        awk '$1 == "Debian" { print $2; exit }')
+    echo "${mirror:-http://deb.debian.org/debian/}"
+}
+
+work=$(mktemp -d "${QUATROLLE_WORK_DIR:-/var/tmp}/quatrolle-debian13.XXXXXX")
+# apt downloads as its own user, who must reach the root.
+chmod 755 "$work"
+cleanup() {
+    local status=$?
+    trap - EXIT
+    # The mounts belonged to the namespace, which is gone; --one-file-system keeps rm away
+    # from anything that might still be mounted all the same.
+    rm -rf --one-file-system "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+root=$work/root
+
+mirror=$(debian_mirror)
+say "making a Debian 13 root from $mirror (about a minute)"
+run_quietly mmdebstrap --variant=apt --include="$ROOT_PACKAGES" \
+    "$SUITE" "$root" "deb $mirror $SUITE main"
+# From now on packages are deleted once installed, so the root keeps no cache of them.
+echo 'APT::Keep-Downloaded-Packages "false";' >"$root/etc/apt/apt.conf.d/90no-cache"
+# The root shares the machine's name, which sudo looks up, as an installed system would.
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
+
+say "putting commit $(git rev-parse --short "$COMMIT") in the root"
+git archive --format=tar --prefix=quatrolle/ -o "$root/quatrolle.tar" "$tree"
+
+# Runs in the root, as root: everything above is on the host.
+cat >"$root/run-checks" <<EOF
+#!/bin/bash
+set -euo pipefail
+readonly USER_NAME=$USER_NAME USER_PASSWORD=$USER_PASSWORD
+readonly PROMPT_LIMIT=$PROMPT_LIMIT INSTALL_LIMIT=$INSTALL_LIMIT STOP_LIMIT=$STOP_LIMIT
+EOF
+cat >>"$root/run-checks" <<'EOF'
+readonly SOURCE=/home/$USER_NAME/quatrolle
+say() { echo "debian13: $*"; }
+fail() { say "FAIL: $*" >&2; exit 1; }
+
+# A user like any made by the installer: in the sudo group, whose sudo asks for a password.
+# The tree is theirs, as a clone of their own would be.
+useradd --create-home --shell /bin/bash --groups sudo "$USER_NAME"
+echo "$USER_NAME:$USER_PASSWORD" | chpasswd
+runuser -u "$USER_NAME" -- tar -x -C "/home/$USER_NAME" -f /quatrolle.tar
+as_user() { runuser -u "$USER_NAME" -- env -C "$SOURCE" HOME="/home/$USER_NAME" "$@"; }
+
+say "1. $USER_NAME runs ./check without a terminal"
+status=0 started=$SECONDS
+setsid --wait runuser -u "$USER_NAME" -- env -C "$SOURCE" ./check </dev/null \
+    >/tmp/no-terminal.log 2>&1 || status=$?
+sed 's/^/    | /' /tmp/no-terminal.log
+((status != 0)) || fail "./check went on without a terminal to ask for the password"
+say "./check stopped with status $status after $((SECONDS - started)) s"
+grep -q 'apt-get update && apt-get install --no-install-recommends .*qt6-base-dev' \
+    /tmp/no-terminal.log || fail "./check did not name the command to run as root"
+
+say "2. $USER_NAME runs ./check on a terminal and answers sudo's prompt"
+pane() { as_user tmux capture-pane -p -t first -S - 2>/dev/null || true; }
+ended() { [[ $(as_user tmux display-message -p -t first '#{pane_dead}') == 1 ]]; }
+wait_for_pane() {
+    local limit=$1 text=$2 deadline=$((SECONDS + $1))
+    until pane | grep -qF "$text"; do
+        if ((SECONDS >= deadline)) || ended; then
+            pane | sed 's/^/    | /'
+            fail "the terminal did not show '$text' within $limit s"
+        fi
+        sleep 1
+    done
+}
+# The pane stays when ./check ends, so that what it showed can be read.
+as_user tmux new-session -d -s first -x 150 -y 40 ./check \; set-option -t first remain-on-exit on
+wait_for_pane "$PROMPT_LIMIT" "[sudo] password for $USER_NAME:"
+as_user tmux send-keys -t first "$USER_PASSWORD" Enter
+wait_for_pane "$INSTALL_LIMIT" "check: configuring the build"
+# Interrupted as a user would with Ctrl+C: the packages are in, and root goes on from here.
+as_user tmux send-keys -t first C-c
+sleep "$STOP_LIMIT"
+pane | sed -e '/^$/d' -e 's/^/    | /'
+as_user tmux kill-server
+
+say "3. root runs ./check"
+cd "$SOURCE"
+./check
+EOF
+chmod +x "$root/run-checks"
+
+# The root gets its own /proc, /dev/shm and /tmp, and the host's /dev and /sys, in a mount
+# and PID namespace of its own: Xvfb, weston, the sanitizers and tmux need them. The shell
+# that mounts them stays the namespace's first process, which reaps whatever is orphaned.
+say "running the checks in the root"
+# shellcheck disable=SC2016 # the script runs in the namespace, with its own arguments
+unshare --mount --pid --fork --kill-child -- bash -c '
+    set -e
+    root=$1
+    mount --rbind /dev "$root/dev"
+    mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+    chroot "$root" /run-checks
+' mount-root "$root"
+say "Debian 13: every check passed"
