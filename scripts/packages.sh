@@ -89,7 +89,7 @@ ask_for_root() {
     elif ! { : </dev/tty; } 2>/dev/null; then
         reason="there is no terminal on which sudo could ask for your password"
     else
-        say "installing ${#@} packages needs root: sudo asks for your password"
+        say "installing $# packages needs root: sudo asks for your password"
         sudo -v && return 0
         reason="sudo did not give root"
     fi
