@@ -183,9 +183,10 @@ show_progress() {
 
 # What the game needs to build and run. Ninja makes a build with nothing to do take no time,
 # zlib compresses the icons drawn at build time, and the Wayland plugin lets the game run on
-# a Wayland desktop without X.
-BUILD_PACKAGES=(cmake g++ make ninja-build qt6-base-dev qt6-qpa-plugins qt6-wayland zlib1g-dev
-    libgl-dev fonts-liberation)
+# a Wayland desktop without X. Qt's CMake files look for some of Qt's own dependencies with
+# pkg-config, which qt6-base-dev does not bring.
+BUILD_PACKAGES=(cmake g++ make ninja-build pkgconf qt6-base-dev qt6-qpa-plugins qt6-wayland
+    zlib1g-dev libgl-dev fonts-liberation)
 
 # What the tests, the benchmarks and the desktop checks need on top of that: openbox is the
 # window manager of some real-window tests; weston is the compositor of the Wayland tests,
