@@ -5,9 +5,11 @@
 # there
 #   1. a normal user whose sudo asks for a password runs ./check without a terminal, and
 #      must be stopped at once with the command to run as root;
-#   2. the same user runs ./check on a terminal and types the password at sudo's prompt,
-#      which installs the packages; the run is interrupted once it configures;
-#   3. root runs ./check, which builds everything and runs every test.
+#   2. root installs only the game's own build dependencies, and a packager's plain build
+#      with the tests off builds and installs the game;
+#   3. the same user runs ./check on a terminal and types the password at sudo's prompt,
+#      which installs the rest of the packages; the run is interrupted once it configures;
+#   4. root runs ./check, which builds everything and runs every test.
 # The root is made anew on every run and removed at the end, with the download cache in it,
 # so nothing can go stale between runs. Its mounts live in a mount namespace of their own
 # and vanish with it, however the run ends.
@@ -101,7 +103,19 @@ say "./check stopped with status $status after $((SECONDS - started)) s"
 grep -q 'apt-get update && apt-get install --no-install-recommends .*qt6-base-dev' \
     /tmp/no-terminal.log || fail "./check did not name the command to run as root"
 
-say "2. $USER_NAME runs ./check on a terminal and answers sudo's prompt"
+say "2. a packager builds and installs the game alone, with only its own build dependencies"
+(cd "$SOURCE" && bash -c 'source scripts/packages.sh && ensure_packages "${BUILD_PACKAGES[@]}"')
+cmake -S "$SOURCE" -B /tmp/plain -G Ninja -DBUILD_TESTING=OFF >/tmp/plain.log 2>&1 &&
+    cmake --build /tmp/plain >>/tmp/plain.log 2>&1 &&
+    DESTDIR=/tmp/staged cmake --install /tmp/plain >>/tmp/plain.log 2>&1 || {
+    cat /tmp/plain.log
+    fail "the plain build with the tests off failed"
+}
+[[ -x /tmp/staged/usr/local/bin/quatrolle ]] || fail "the plain install holds no bin/quatrolle"
+say "the plain build installed $(find /tmp/staged -type f | wc -l) files"
+rm -rf /tmp/plain /tmp/staged
+
+say "3. $USER_NAME runs ./check on a terminal and answers sudo's prompt"
 pane() { as_user tmux capture-pane -p -t first -S - 2>/dev/null || true; }
 ended() { [[ $(as_user tmux display-message -p -t first '#{pane_dead}') == 1 ]]; }
 wait_for_pane() {
@@ -125,7 +139,7 @@ sleep "$STOP_LIMIT"
 pane | sed -e '/^$/d' -e 's/^/    | /'
 as_user tmux kill-server
 
-say "3. root runs ./check"
+say "4. root runs ./check"
 cd "$SOURCE"
 ./check
 EOF
