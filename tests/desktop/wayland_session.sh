@@ -107,10 +107,7 @@ weston_pid=$!
 wait_for "$START_LIMIT" test -S "$XDG_RUNTIME_DIR/$SOCKET" ||
     fail "weston did not open its socket within $START_LIMIT s"
 
-# The compositor's socket is all the program is told, so Qt finds Wayland by itself. A
-# sanitized build unwinds without frame pointers, so that what Qt's Wayland client keeps
-# until exit is traced to the functions the leak suppressions name.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
+# The compositor's socket is all the program is told, so Qt finds Wayland by itself.
 WAYLAND_DISPLAY=$SOCKET WAYLAND_DEBUG=client "$PROGRAM" >"$work/program.log" 2>&1 &
 app_pid=$!
 
