@@ -104,7 +104,7 @@ grep -q 'apt-get update && apt-get install --no-install-recommends .*qt6-base-de
     /tmp/no-terminal.log || fail "./check did not name the command to run as root"
 
 say "2. a packager builds and installs the game alone, with only its own build dependencies"
-(cd "$SOURCE" && bash -c 'source scripts/packages.sh && ensure_packages "${BUILD_PACKAGES[@]}"')
+(cd "$SOURCE" && bash -c 'source scripts/packages.sh && ensure_packages "${BUILD_PACKAGES[@]}"' debian13)
 cmake -S "$SOURCE" -B /tmp/plain -G Ninja -DBUILD_TESTING=OFF >/tmp/plain.log 2>&1 &&
     cmake --build /tmp/plain >>/tmp/plain.log 2>&1 &&
     DESTDIR=/tmp/staged cmake --install /tmp/plain >>/tmp/plain.log 2>&1 || {

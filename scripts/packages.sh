@@ -195,4 +195,4 @@ BUILD_PACKAGES=(cmake g++ make ninja-build pkgconf qt6-base-dev qt6-qpa-plugins 
 # with lintian.
 CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth
     xdotool x11-utils imagemagick desktop-file-utils appstream openbox weston libweston-N-dev
-    pkgconf dpkg-dev file lintian)
+    dpkg-dev file lintian)
