@@ -282,10 +282,11 @@ TEST(PartialRepaint, ABoxThatShowsAnotherBitmapOfTheSameSizeIsRepaintedWhole) {
 
 // Below half a device pixel to a pixel of the window, a box one pixel across covers no
 // device pixel at all, so a drawing on its bitmap leaves it nothing to repaint; its next
-// refresh must still come back as a whole repaint would. It runs at such a scale as well.
+// refresh must still come back as a whole repaint would. It runs only at such a scale.
 TEST(TinyView, ABoxThatCoversNoDevicePixelRefreshesAfterADrawing) {
     ShownBitmap shown;
     shown.SetViewSize(1, 1);
+    ASSERT_LT(shown.Box().devicePixelRatioF(), 0.5) << "run where a box this small has no pixel";
     shown.Box().Refresh();
 
     shown.Bitmap().Canvas().Rectangle(0, 0, 10, 10);
