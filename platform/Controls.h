@@ -1,16 +1,17 @@
 #pragma once
 
 // The controls a window is built from, laid out by alignment and anchors, painting with
-// our canvases and receiving the pointer as the game expects of a desktop window.
-
-#include <QRegion>
-#include <QWidget>
+// our canvases into their window's pixels and receiving the pointer as the game expects
+// of a desktop window.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "platform/Backend.h"
 #include "platform/Graphics.h"
 
 class TObject {
@@ -23,29 +24,8 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
 
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-
-enum TShiftFlag : unsigned {
-    ssShift = 1,
-    ssAlt = 2,
-    ssCtrl = 4,
-    ssLeft = 8,
-    ssRight = 16,
-    ssMiddle = 32
-};
-using TShiftState = unsigned;
-
-// Colours of the desktop's palette, looked up when painting.
-enum class TSystemColor { clBtnFace, clWindowText, clBtnHighlight, clBtnShadow };
 using TPaletteColor = std::variant<TColor, TSystemColor>;
 using enum TSystemColor;
-
-struct TFont {
-    std::string Name;
-    int Height = 0;  // pixels
-    bool Bold = false;
-    TPaletteColor Color = clWindowText;
-};
 
 enum class TBevelCut { bvNone, bvRaised };
 enum class TBevelStyle { bsLowered, bsRaised };
@@ -58,9 +38,12 @@ using TMouseEvent =
 class TWinControl;
 class TForm;
 
-class TControl : public QWidget, public TObject {
+class TControl : public TObject {
   public:
+    // A control made with a parent belongs to it and goes with it.
     explicit TControl(TWinControl* parent);
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
 
     std::string Name;
     int Tag = 0;
@@ -70,18 +53,21 @@ class TControl : public QWidget, public TObject {
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
 
-    int Left() const { return x(); }
-    int Top() const { return y(); }
-    int Width() const { return width(); }
-    int Height() const { return height(); }
-    TRect ClientRect() const { return {0, 0, width(), height()}; }
-    TRect BoundsRect() const { return {x(), y(), x() + width(), y() + height()}; }
+    int Left() const { return bounds_.Left; }
+    int Top() const { return bounds_.Top; }
+    int Width() const { return bounds_.Width(); }
+    int Height() const { return bounds_.Height(); }
+    TRect ClientRect() const { return {0, 0, Width(), Height()}; }
+    TRect BoundsRect() const { return bounds_; }
 
     // Placing a control lays out its parent and its own children again at once.
     void SetBounds(int left, int top, int width, int height);
-    void SetWidth(int width) { SetBounds(x(), y(), width, height()); }
-    void SetHeight(int height) { SetBounds(x(), y(), width(), height); }
-    void SetVisible(bool visible) { setVisible(visible); }
+    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+    void SetVisible(bool visible);
+    bool Visible() const { return visible_; }
+    // Visible, with every control around it, in a window that is shown.
+    bool Showing() const;
 
     // The font of its own, or else its parent's.
     const TFont& Font() const;
@@ -90,24 +76,31 @@ class TControl : public QWidget, public TObject {
     const std::string& Caption() const { return caption_; }
     virtual void SetCaption(const std::string& caption);
 
-    // Repaints at once when the window is on screen; otherwise does nothing.
+    // Repaints at once when the window is on screen; otherwise does nothing. The new
+    // pixels are on their way to the screen when it returns.
     virtual void Refresh();
 
     TWinControl* Parent() const { return parent_; }
     TForm* OwnerForm();
+    const TForm* OwnerForm() const;
+    // Where the control's top-left pixel lies in its window's client area.
+    TPoint WindowOrigin() const;
+    // The control's device pixels in its window, where the window shows `ratio` of them
+    // to each logical pixel: from its origin rounded to the nearest device pixel, as
+    // wide and high as its size rounds to.
+    TRect DeviceBounds(double ratio) const;
+
+    // Paints the parts of the target that the control covers, before its children.
+    virtual void Paint(const TPaintTarget& target) { (void)target; }
 
   protected:
-    QColor Resolve(const TPaletteColor& color) const;
-    QFont QtFont() const;
+    TColor Resolve(const TPaletteColor& color) const;
     virtual void Resized() {}
-
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     TWinControl* parent_;
+    TRect bounds_;
+    bool visible_ = true;
     std::optional<TFont> font_;
     std::string caption_;
 };
@@ -117,20 +110,26 @@ class TWinControl : public TControl {
   public:
     explicit TWinControl(TWinControl* parent);
 
-    // Window code sets this as it builds its windows, but nothing reads it: Qt paints every
-    // control into the window's back buffer before it reaches the screen, so all controls
-    // are double buffered whatever it says.
+    // Window code sets this as it builds its windows, but nothing reads it: every control
+    // paints into its window's pixels before they reach the screen, so all controls are
+    // double buffered whatever it says.
     bool DoubleBuffered = false;
 
     // Places the aligned children: top, bottom, left, right, then the one that takes the rest.
     void Realign();
 
+    // The controls it holds, in the order they were made; later ones lie on top.
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+
   protected:
     void Resized() override;
 
   private:
+    friend class TControl;
+
+    std::vector<std::unique_ptr<TControl>> controls_;
     bool aligning_ = false;
-    QSize placedFor_;
+    std::optional<TRect> placedFor_;
 };
 
 class TPanel : public TWinControl {
@@ -138,8 +137,7 @@ class TPanel : public TWinControl {
     using TWinControl::TWinControl;
     TBevelCut BevelOuter = TBevelCut::bvRaised;
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    void Paint(const TPaintTarget& target) override;
 };
 
 class TPaintBox : public TControl {
@@ -153,12 +151,10 @@ class TPaintBox : public TControl {
     // size now, repaints it whole. Either way the paint handler has run on return.
     void Refresh() override;
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    void Paint(const TPaintTarget& target) override;
 
   private:
-    std::optional<QRegion> ChangedPart() const;
-    QRect ShownPart(const TRect& drawn) const;
+    std::optional<std::vector<TRect>> ChangedPart(double ratio) const;
     void NotePainted(std::optional<TStretchedCopy> copy, bool upToDate);
 
     // What the box shows on screen, and the bitmap's generation it shows.
@@ -173,8 +169,7 @@ class TLabel : public TControl {
     using TControl::TControl;
     void SetCaption(const std::string& caption) override;
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    void Paint(const TPaintTarget& target) override;
 };
 
 // A box outline, light on the top and left edges and dark on the others; its inside
@@ -184,8 +179,7 @@ class TBevel : public TControl {
     using TControl::TControl;
     TBevelStyle Style = TBevelStyle::bsLowered;
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    void Paint(const TPaintTarget& target) override;
 };
 
 // Holds a picture; never painted in this program, as it stays hidden.

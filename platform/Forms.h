@@ -2,11 +2,12 @@
 
 // Windows, the application object and its event loop, posted messages and the message box.
 
-#include <QApplication>
-
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,10 @@ struct TSizeConstraints {
     int MinHeight = 0;
 };
 
-class TForm : public TWinControl {
+class TForm : public TWinControl, private TWindowEvents {
   public:
     TForm();
+    ~TForm() override;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnResize;
@@ -43,7 +45,7 @@ class TForm : public TWinControl {
     void SetDesignBounds(int left, int top, int outerWidth, int outerHeight);
     void SetConstraints(const TSizeConstraints& constraints);
     // The height of the client area at the window's smallest size.
-    int MinClientHeight() const { return minimumHeight(); }
+    int MinClientHeight() const { return minClientHeight_; }
     // The icon is read once the window is shown, from a folder of pictures of it at several
     // sizes.
     void SetIcon(const char* path);
@@ -54,34 +56,58 @@ class TForm : public TWinControl {
 
     TControl* FindComponent(const std::string& name);
 
-    // Shows the window where its definition placed it.
+    // Shows the window where its definition placed it, and paints it whole.
     void ShowAtDesignPlace();
+    void Hide();
+    bool Shown() const;
+    // Asks the window to close, as its close box does.
+    void Close() { CloseRequested(); }
+    // Gives the client area a new size, as the user does by dragging the window's edge,
+    // though never below the smallest size.
+    void SetClientSize(int width, int height);
 
-    // Where every pointer event of the window's controls goes first: a left press (the
-    // second of a double click too) captures the pointer for the control under it until
-    // the left button is released; otherwise moves and releases go to the control under
-    // the pointer.
-    void RoutePointer(const QMouseEvent& event);
+    // Where every pointer event of the window goes first: a left press (the second of a
+    // double click too) captures the pointer for the control under it until the left
+    // button is released; otherwise moves and releases go to the control under the pointer.
+    void RoutePointer(const TPointerInput& input);
     // Ends a capture that a left press began, so that pointer input goes where it points.
     void ReleaseCapture();
+    // The topmost visible control at a point of the client area, or nothing.
+    TControl* ControlAt(double x, double y);
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // The device pixels the window shows, and how many of them to a logical pixel.
+    const TPixels& Pixels() const { return pixels_; }
+    double PixelRatio() const { return ratio_; }
+    // Paints the given device rectangles of the window again, every control over them in
+    // turn, and hands them to the screen before it returns. A paint box that paints
+    // itself passes its own paint, done already, so that its handler runs once.
+    void Repaint(std::span<const TRect> rects, TControl* painted = nullptr);
+    TNativeWindow* NativeWindow() const { return window_.get(); }
 
   private:
-    TControl* ControlAt(const QPointF& globalPosition);
+    void PointerInput(const TPointerInput& input) override;
+    void ClientResized(int width, int height) override;
+    void PixelRatioChanged() override;
+    void CloseRequested() override;
 
+    void PaintTree(TControl& control, std::span<const TRect> rects, TControl* painted);
+    void RepaintWhole();
+
+    std::unique_ptr<TNativeWindow> window_;
+    TPixels pixels_;
+    double ratio_ = 1;
     std::map<unsigned, std::function<void(TMessage&)>> messageHandlers_;
     TControl* capture_ = nullptr;
-    QSize resizedFor_;
-    QPoint designPosition_;
-    std::string iconPath_;
+    std::optional<TRect> resizedFor_;
+    TPoint designPosition_;
+    int minClientWidth_ = 0;
+    int minClientHeight_ = 0;
 };
 
 class TApplication {
   public:
-    // Qt is given the program's name only: the game takes nothing from its command line.
+    // The backend is given the program's path only: the game takes nothing from its
+    // command line.
     explicit TApplication(const char* programPath);
     ~TApplication();
 
@@ -116,10 +142,12 @@ class TApplication {
     // Ends every capture of every window.
     void ReleaseCapture();
 
+    TBackend& Backend() { return *backend_; }
+
   private:
     void DispatchPostedMessages();
 
-    std::unique_ptr<QApplication> qtApplication_;
+    std::unique_ptr<TBackend> backend_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::deque<std::pair<TForm*, TMessage>> posted_;
     bool terminated_ = false;

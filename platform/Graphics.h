@@ -8,10 +8,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
-
-class QImage;
-class QPainter;
 
 struct TColor {
     std::uint8_t Red = 0;
@@ -40,6 +39,29 @@ struct TRect {
     int Height() const { return Bottom - Top; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
+
+// A block of 24-bit pixels, row after row from the top, each as 0x00RRGGBB.
+struct TPixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Data;
+
+    std::uint32_t* Row(int y) { return Data.data() + static_cast<std::size_t>(y) * Width; }
+    const std::uint32_t* Row(int y) const {
+        return Data.data() + static_cast<std::size_t>(y) * Width;
+    }
+    // Gives the block a new size, every pixel of it `fill`.
+    void Reset(int width, int height, std::uint32_t fill);
+};
+
+inline constexpr std::uint32_t PackColor(TColor c) {
+    return std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
+}
+
+inline constexpr TColor UnpackColor(std::uint32_t pixel) {
+    return {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+            static_cast<std::uint8_t>(pixel)};
+}
 
 // Pens are always solid and draw by plain copy.
 struct TPen {
@@ -87,6 +109,17 @@ struct TStretchedCopy {
     int SourceHeight = 0;
 };
 
+// Where a control paints: the device pixels of its window, the control's rectangle in
+// them, and the parts of it that need painting. Controls are laid out in logical pixels,
+// `Ratio` device pixels to each.
+struct TPaintTarget {
+    TPixels* Pixels = nullptr;
+    TPoint Origin;               // the control's top-left device pixel
+    TRect Bounds;                // the control's device pixels, clipped to its window
+    std::vector<TRect> Parts;    // within Bounds
+    double Ratio = 1;
+};
+
 // A drawing surface: the pixels of a bitmap, or a control while it paints itself.
 // Its pen and brush persist from call to call.
 class TCanvas {
@@ -116,29 +149,21 @@ class TCanvas {
     void SetPixel(int x, int y, TColor color);
     TRect ClipRect() const;
 
-    // Used by controls: while a control paints, its canvas draws through that painter,
-    // and only the given parts of the control need painting. EndPaint tells what was
-    // painted when it was one stretched copy of a bitmap.
-    void BeginPaint(QPainter& painter, const TRect& bounds, std::vector<TRect> parts);
+    // Used by controls: while a control paints, its canvas draws onto the target in the
+    // control's logical pixels, and only the target's parts are changed. EndPaint tells
+    // what was painted when it was one stretched copy of a bitmap.
+    void BeginPaint(TPaintTarget target);
     std::optional<TStretchedCopy> EndPaint();
 
   private:
     friend class TBitmap;
-    TCanvas(QImage* image, TDrawnRects* drawn) : image_(image), drawn_(drawn) {}
+    TCanvas(TPixels* pixels, TDrawnRects* drawn) : pixels_(pixels), drawn_(drawn) {}
 
-    template <typename Painting>
-    void Paint(const TRect& changed, Painting&& painting);
-    void StretchOntoBitmap(const TRect& rect, const QImage& source);
-    void StretchOntoPainter(const TRect& rect, const TBitmap& graphic);
-
-    QImage* image_ = nullptr;
+    TPixels* pixels_ = nullptr;
     TDrawnRects* drawn_ = nullptr;
-    QPainter* painter_ = nullptr;
-    TRect paintBounds_;
-    std::vector<TRect> paintParts_;
+    std::optional<TPaintTarget> target_;
     std::optional<TStretchedCopy> stretched_;
     bool paintedOther_ = false;
-    std::vector<std::uint32_t> band_;  // device pixels stretched before they go on screen
     TPoint penPosition_;
 };
 
@@ -146,12 +171,11 @@ class TCanvas {
 class TBitmap {
   public:
     TBitmap();
-    ~TBitmap();
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const { return pixels_.Width; }
+    int Height() const { return pixels_.Height; }
     // A new size fills the whole image with the brush colour; an unchanged one does nothing.
     void SetWidth(int width);
     void SetHeight(int height);
@@ -159,9 +183,12 @@ class TBitmap {
     TCanvas& Canvas() { return canvas_; }
     const TCanvas& Canvas() const { return canvas_; }
 
-    // Loads an image file (a Qt resource path); false when it cannot be read.
+    // Loads a picture from an uncompressed 24-bit BMP file, or from one built into the
+    // program under a name that begins with ":/"; false when it cannot be read.
     bool LoadFromFile(const char* path);
-    const QImage& Image() const { return *image_; }
+    // Takes the picture from the bytes of an uncompressed 24-bit BMP file.
+    bool LoadFromBmp(std::span<const std::uint8_t> bytes);
+    const TPixels& Pixels() const { return pixels_; }
     // What has been drawn on it lately. A view may keep this after the bitmap is gone; it
     // then no longer locks, and the view repaints whole.
     std::weak_ptr<const TDrawnRects> Drawn() const { return drawn_; }
@@ -169,9 +196,10 @@ class TBitmap {
   private:
     void Resize(int width, int height);
 
-    int width_ = 0;
-    int height_ = 0;
-    std::unique_ptr<QImage> image_;
+    TPixels pixels_;
     std::shared_ptr<TDrawnRects> drawn_;
     TCanvas canvas_;
 };
+
+// Pictures built into the program, looked up by the name LoadFromFile is given.
+void RegisterBuiltInPicture(const std::string& name, std::span<const std::uint8_t> bmpBytes);

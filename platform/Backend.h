@@ -1,0 +1,127 @@
+#pragma once
+
+// What the controls need of the system they run on. Every rule of how the window looks and
+// behaves lives with the controls; a backend only carries pixels, input and text between
+// them and one window system. The program links exactly one backend, which supplies
+// CreateBackend.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "platform/Graphics.h"
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TShiftFlag : unsigned {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32
+};
+using TShiftState = unsigned;
+
+// Colours of the desktop's palette, looked up when painting.
+enum class TSystemColor { clBtnFace, clWindowText, clBtnHighlight, clBtnShadow };
+
+struct TFont {
+    std::string Name;
+    int Height = 0;  // logical pixels
+    bool Bold = false;
+    std::variant<TColor, TSystemColor> Color = TSystemColor::clWindowText;
+};
+
+enum class TPointerAction { Press, DoublePress, Move, Release };
+
+// One pointer event of a window, at a position in its client area's logical pixels, which
+// may lie outside it while a button is held.
+struct TPointerInput {
+    TPointerAction Action = TPointerAction::Move;
+    std::optional<TMouseButton> Button;  // the one pressed or released
+    TShiftState Shift = 0;               // keys and buttons held once the event is over
+    double X = 0;
+    double Y = 0;
+};
+
+// What a window tells its form. A backend calls these from its event processing.
+class TWindowEvents {
+  public:
+    virtual void PointerInput(const TPointerInput& input) = 0;
+    // The client area now has this size in logical pixels.
+    virtual void ClientResized(int width, int height) = 0;
+    // The window now shows another number of device pixels per logical pixel.
+    virtual void PixelRatioChanged() = 0;
+    // The close box, the system menu, or the session ending.
+    virtual void CloseRequested() = 0;
+
+  protected:
+    ~TWindowEvents() = default;
+};
+
+// A top-level window whose client area shows device pixels handed to it.
+class TNativeWindow {
+  public:
+    virtual ~TNativeWindow() = default;
+
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetClientSize(int width, int height) = 0;
+    virtual void SetMinClientSize(int width, int height) = 0;
+    // The icon is read once the window has shown its first frame.
+    virtual void SetIcon(const std::string& path) = 0;
+    // Shows the window with its frame's top-left corner where it is asked for.
+    virtual void Show(int left, int top) = 0;
+    virtual void Hide() = 0;
+    virtual bool Shown() const = 0;
+    virtual double PixelRatio() const = 0;
+    // Shows the given rectangles of the client area's device pixels, which are
+    // `pixels.Width` x `pixels.Height`; returns once they are on their way to the screen.
+    virtual void Present(const TPixels& pixels, std::span<const TRect> rects) = 0;
+    // Keeps pointer input coming to this window wherever the pointer goes.
+    virtual void SetCapture(bool captured) = 0;
+};
+
+struct TTextSize {
+    int Width = 0;  // logical pixels
+    int Height = 0;
+};
+
+enum class TTextAlign { TopLeft, Centre };
+
+class TBackend {
+  public:
+    virtual ~TBackend() = default;
+
+    // The path the program was started from, as the system knows it.
+    virtual std::string ProgramPath() const = 0;
+    virtual std::unique_ptr<TNativeWindow> CreateNativeWindow(TWindowEvents& events) = 0;
+
+    // Handles every pending event of the system without waiting for more.
+    virtual void ProcessPending() = 0;
+    // Waits until an event arrives or Wake is called, and handles what has arrived.
+    virtual void WaitForInput() = 0;
+    virtual void Wake() = 0;
+    // The sleep of a pause.
+    virtual void Sleep(unsigned milliseconds) = 0;
+
+    // A modal box owned by `owner`, with the text and one OK button under the title,
+    // centred on the monitor that shows the owner. It returns once it is closed, or at
+    // once when `abandoned` turns true.
+    virtual void ShowModalBox(TNativeWindow* owner, const std::string& title,
+                              const std::string& text, const std::function<bool()>& abandoned) = 0;
+
+    // Text in the font, or in the system's substitute for it.
+    virtual TTextSize MeasureText(const TFont& font, const std::string& text) = 0;
+    // Draws the text in one line, aligned within `box` (device pixels, in a window whose
+    // ratio is `ratio`), changing only pixels within `clip`.
+    virtual void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
+                          const TFont& font, TColor color, TTextAlign align,
+                          const std::string& text) = 0;
+    virtual TColor SystemColor(TSystemColor color) = 0;
+};
+
+std::unique_ptr<TBackend> CreateBackend(const char* programPath);
