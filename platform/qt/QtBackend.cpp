@@ -194,6 +194,11 @@ class ClientWidget : public QWidget {
         setMouseTracking(true);
     }
 
+    void ResizeAsAsked(int width, int height) {
+        sizeKnown_ = QSize(width, height);
+        resize(width, height);
+    }
+
     double RatioTold() {
         ratioTold_ = devicePixelRatioF();
         return ratioTold_;
@@ -302,6 +307,7 @@ class ClientWidget : public QWidget {
 
     TWindowEvents& events_;
     const TPixels* pixels_ = nullptr;
+    QSize sizeKnown_;
     double ratioTold_ = 0;
     bool ratioCheckQueued_ = false;
 };
@@ -315,7 +321,7 @@ class QtWindow : public TNativeWindow {
     void SetCaption(const std::string& caption) override {
         widget_.setWindowTitle(QString::fromStdString(caption));
     }
-    void SetClientSize(int width, int height) override { widget_.resize(width, height); }
+    void SetClientSize(int width, int height) override { widget_.ResizeAsAsked(width, height); }
     void SetMinClientSize(int width, int height) override { widget_.setMinimumSize(width, height); }
 
     void SetIcon(const std::string& path) override {

@@ -1,6 +1,19 @@
-#include <QCoreApplication>
+// The event loop on Qt: input that Qt already holds when the main loop starts reaches the
+// window only once the window is ready for it.
 
-#include "WindowFixture.h"
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "platform/qt/QtWindow.h"
+#include "ui/Unit1.h"
+
+struct TForm1Probe {
+    static rules::ByPlayer<TLabel*>& MoveLabels(TForm1& form) { return form.MoveLabels; }
+    static rules::ByPlayer<TLabel*>& WinLabels(TForm1& form) { return form.WinLabels; }
+};
 
 namespace {
 
@@ -18,18 +31,20 @@ TEST_F(StartUpTest, CounterLabelsAreBoundBeforeAPointerEventThatWasAlreadyWaitin
     Form1->PaintBox4->OnMouseMove = [&](TObject*, TShiftState, int, int) {
         labelsWereBound = TForm1Probe::MoveLabels(*Form1)[1] == Form1->Label1 &&
                           TForm1Probe::WinLabels(*Form1)[2] == Form1->Label4;
-        Form1->close();
+        Form1->Close();
     };
     Form1->OnDestroy = [&](TObject* sender) {
         destroyed = true;
         Form1->FormDestroy(sender);
     };
     Form1->ShowAtDesignPlace();
-    const QPoint local(30, 20);
-    QCoreApplication::postEvent(Form1->PaintBox4,
-                                new QMouseEvent(QEvent::MouseMove, QPointF(local),
-                                                QPointF(Form1->PaintBox4->mapToGlobal(local)),
-                                                Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    QWidget* widget = QtWidgetOf(Form1->NativeWindow());
+    ASSERT_NE(widget, nullptr);
+    const TPoint strip = Form1->PaintBox4->WindowOrigin();
+    const QPointF at(strip.X + 30, strip.Y + 20);
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton,
+                                Qt::NoButton, Qt::NoModifier));
 
     Application->Run();
 

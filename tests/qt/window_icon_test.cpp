@@ -4,12 +4,10 @@
 #include <QDeadlineTimer>
 #include <QIcon>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <vector>
 
-#include "ui/Unit1.h"
+#include "QtWindowTesting.h"
 
 namespace {
 
@@ -26,20 +24,23 @@ std::vector<int> SquareSizesOf(const QIcon& icon) {
     return sizes;
 }
 
-}  // namespace
+using WindowIconTest = QtWindowTest;
 
-TEST(WindowIcon, IsOfferedAtEverySizeTheWindowCarriesOnlyOnceTheWindowShows) {
-    TApplication application("quatrolle");
-    Application->CreateForm(Form1);
-    EXPECT_TRUE(Form1->windowIcon().isNull()) << "the icon was read before the window showed";
+TEST_F(WindowIconTest, IsOfferedAtEverySizeTheWindowCarriesOnlyOnceTheWindowShows) {
+    window->SetClientSize(200, 100);
+    window->SetIcon(":/icons");
+    backend->ProcessPending();
+    EXPECT_TRUE(widget.windowIcon().isNull()) << "the icon was read before the window showed";
 
-    Form1->ShowAtDesignPlace();
-    EXPECT_TRUE(Form1->windowIcon().isNull()) << "the icon was read before the first frame";
+    window->Show(10, 10);
+    EXPECT_TRUE(widget.windowIcon().isNull()) << "the icon was read before the first frame";
     const QDeadlineTimer deadline(WaitLimitMs);
-    while (Form1->windowIcon().isNull() && !deadline.hasExpired()) {
-        Application->ProcessMessages();
+    while (widget.windowIcon().isNull() && !deadline.hasExpired()) {
+        backend->ProcessPending();
     }
 
     const std::vector<int> expected(std::begin(WindowSizes), std::end(WindowSizes));
-    EXPECT_EQ(SquareSizesOf(Form1->windowIcon()), expected);
+    EXPECT_EQ(SquareSizesOf(widget.windowIcon()), expected);
 }
+
+}  // namespace

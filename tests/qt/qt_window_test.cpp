@@ -1,0 +1,247 @@
+// The Qt backend's window: it shows the core's device pixels exactly, repaints only what it
+// is handed, and tells its form of the pointer, of resizes and of close requests.
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <cmath>
+
+#include "QtPrinters.h"
+#include "QtWindowTesting.h"
+
+namespace {
+
+// Sizes that are odd in logical pixels, so that at a fractional ratio the client area
+// ends part-way into a device pixel.
+constexpr int ClientWidth = 101;
+constexpr int ClientHeight = 67;
+
+// Neighbouring pixels all differ, so that a pixel shown one place off is caught.
+std::uint32_t Pattern(int x, int y) {
+    return static_cast<std::uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF);
+}
+
+std::uint32_t Inverse(int x, int y) {
+    return ~Pattern(x, y) & 0xFFFFFF;
+}
+
+using ShownPixelsTest = QtWindowTest;
+
+TEST_F(ShownPixelsTest, TheClientAreaShowsExactlyThePixelsPresented) {
+    ShowAtSize(ClientWidth, ClientHeight);
+    const QSize device = DeviceSize();
+    ASSERT_EQ(device.width(), std::lround(ClientWidth * window->PixelRatio()));
+    const TPixels pixels = MakePixels(device.width(), device.height(), Pattern);
+    const TRect whole{0, 0, pixels.Width, pixels.Height};
+
+    window->Present(pixels, std::span(&whole, 1));
+
+    EXPECT_TRUE(ShowsPixels(BackBuffer(widget), pixels, QRect(QPoint(), device)));
+}
+
+TEST_F(ShownPixelsTest, APaintTheSystemAsksForShowsThePixelsWithoutAskingTheForm) {
+    ShowAtSize(ClientWidth, ClientHeight);
+    const QSize device = DeviceSize();
+    const TPixels pixels = MakePixels(device.width(), device.height(), Pattern);
+    const TRect whole{0, 0, pixels.Width, pixels.Height};
+    window->Present(pixels, std::span(&whole, 1));
+    const TPixels other = MakePixels(device.width(), device.height(), Inverse);
+    const TRect corner{0, 0, 5, 5};
+    window->Present(other, std::span(&corner, 1));
+
+    widget.repaint();
+
+    EXPECT_TRUE(ShowsPixels(BackBuffer(widget), other, QRect(QPoint(), device)));
+    EXPECT_TRUE(events.inputs.empty() && events.resizes.empty() && events.ratioChanges == 0);
+}
+
+struct PartCase {
+    const char* name;
+    TRect part;  // device pixels
+};
+
+void PrintTo(const PartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const PartCase kParts[] = {
+    {"a_cell_inside", {20, 10, 50, 40}},
+    {"an_odd_corner", {3, 5, 4, 6}},
+    {"the_right_and_bottom_edges", {90, 50, 200, 200}},
+};
+
+class PresentedPartTest : public QtWindowTest, public testing::WithParamInterface<PartCase> {};
+
+// Only the logical pixels that cover the part are painted again, so the device pixels beyond
+// them keep what was shown before.
+TEST_P(PresentedPartTest, RepaintsOnlyThePixelsThatCoverIt) {
+    ShowAtSize(ClientWidth, ClientHeight);
+    const QSize device = DeviceSize();
+    const TPixels before = MakePixels(device.width(), device.height(), Pattern);
+    const TRect whole{0, 0, before.Width, before.Height};
+    window->Present(before, std::span(&whole, 1));
+    const TPixels after = MakePixels(device.width(), device.height(), Inverse);
+    const TRect part = GetParam().part;
+
+    window->Present(after, std::span(&part, 1));
+
+    const double ratio = window->PixelRatio();
+    const QRect asked =
+        QRect(part.Left, part.Top, part.Width(), part.Height()).intersected(QRect({}, device));
+    // The device pixels of the logical pixels that the part touches.
+    const int left = static_cast<int>(std::floor(std::floor(part.Left / ratio) * ratio));
+    const int top = static_cast<int>(std::floor(std::floor(part.Top / ratio) * ratio));
+    const int right = static_cast<int>(std::ceil(std::ceil(part.Right / ratio) * ratio));
+    const int bottom = static_cast<int>(std::ceil(std::ceil(part.Bottom / ratio) * ratio));
+    const QRegion covered = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    const QImage shown = BackBuffer(widget);
+    EXPECT_TRUE(ShowsPixels(shown, after, asked));
+    for (const QRect& untouched : QRegion(QRect({}, device)) - covered) {
+        EXPECT_TRUE(ShowsPixels(shown, before, untouched)) << testing::PrintToString(untouched);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PresentedPartTest, testing::ValuesIn(kParts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QtWindowTest, AHiddenWindowShowsWhatItWasLastHandedOnceItIsShown) {
+    window->SetClientSize(ClientWidth, ClientHeight);
+    const QSize device(std::lround(ClientWidth * window->PixelRatio()),
+                       std::lround(ClientHeight * window->PixelRatio()));
+    const TPixels pixels = MakePixels(device.width(), device.height(), Pattern);
+    const TRect whole{0, 0, pixels.Width, pixels.Height};
+    window->Present(pixels, std::span(&whole, 1));
+
+    window->Show(40, 30);
+    backend->ProcessPending();
+
+    ASSERT_EQ(DeviceSize(), device);
+    EXPECT_TRUE(ShowsPixels(BackBuffer(widget), pixels, QRect(QPoint(), device)));
+}
+
+struct PointerCase {
+    const char* name;
+    QEvent::Type type;
+    Qt::MouseButton button;
+    Qt::MouseButtons held;  // after the event
+    Qt::KeyboardModifiers modifiers;
+    QPointF at;
+    TPointerInput expected;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const PointerCase kPointer[] = {
+    {"left_press",
+     QEvent::MouseButtonPress,
+     Qt::LeftButton,
+     Qt::LeftButton,
+     Qt::NoModifier,
+     {10.5, 20.25},
+     {TPointerAction::Press, TMouseButton::mbLeft, ssLeft, 10.5, 20.25}},
+    {"second_press_of_a_double_click",
+     QEvent::MouseButtonDblClick,
+     Qt::LeftButton,
+     Qt::LeftButton,
+     Qt::NoModifier,
+     {3, 4},
+     {TPointerAction::DoublePress, TMouseButton::mbLeft, ssLeft, 3, 4}},
+    {"move_with_left_and_right_held_and_shift",
+     QEvent::MouseMove,
+     Qt::NoButton,
+     Qt::LeftButton | Qt::RightButton,
+     Qt::ShiftModifier,
+     {55.75, 1},
+     {TPointerAction::Move, std::nullopt, ssShift | ssLeft | ssRight, 55.75, 1}},
+    {"move_off_the_window_while_held",
+     QEvent::MouseMove,
+     Qt::NoButton,
+     Qt::LeftButton,
+     Qt::NoModifier,
+     {-12.5, 300},
+     {TPointerAction::Move, std::nullopt, ssLeft, -12.5, 300}},
+    {"left_release_holds_nothing_after",
+     QEvent::MouseButtonRelease,
+     Qt::LeftButton,
+     Qt::NoButton,
+     Qt::NoModifier,
+     {7, 8},
+     {TPointerAction::Release, TMouseButton::mbLeft, 0, 7, 8}},
+    {"right_release_with_ctrl_and_alt",
+     QEvent::MouseButtonRelease,
+     Qt::RightButton,
+     Qt::NoButton,
+     Qt::ControlModifier | Qt::AltModifier,
+     {1, 2},
+     {TPointerAction::Release, TMouseButton::mbRight, ssCtrl | ssAlt, 1, 2}},
+    {"middle_press_while_left_held",
+     QEvent::MouseButtonPress,
+     Qt::MiddleButton,
+     Qt::LeftButton | Qt::MiddleButton,
+     Qt::NoModifier,
+     {9, 9},
+     {TPointerAction::Press, TMouseButton::mbMiddle, ssLeft | ssMiddle, 9, 9}},
+    {"side_button_release_names_no_button",
+     QEvent::MouseButtonRelease,
+     Qt::BackButton,
+     Qt::NoButton,
+     Qt::NoModifier,
+     {9, 9},
+     {TPointerAction::Release, std::nullopt, 0, 9, 9}},
+};
+
+class PointerTest : public QtWindowTest, public testing::WithParamInterface<PointerCase> {};
+
+TEST_P(PointerTest, ReachesTheFormAsOneInputAtTheClientPosition) {
+    const PointerCase& c = GetParam();
+    ShowAtSize(ClientWidth, ClientHeight);
+    QMouseEvent event(c.type, c.at, widget.mapToGlobal(c.at), c.button, c.held, c.modifiers);
+
+    QApplication::sendEvent(&widget, &event);
+
+    ASSERT_EQ(events.inputs.size(), 1u);
+    const TPointerInput& got = events.inputs.front();
+    EXPECT_EQ(got.Action, c.expected.Action);
+    EXPECT_EQ(got.Button, c.expected.Button);
+    EXPECT_EQ(got.Shift, c.expected.Shift);
+    EXPECT_EQ(got.X, c.expected.X);
+    EXPECT_EQ(got.Y, c.expected.Y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, PointerTest, testing::ValuesIn(kPointer),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QtWindowTest, ACloseRequestReachesTheFormAndLeavesTheWindowOpen) {
+    ShowAtSize(ClientWidth, ClientHeight);
+
+    widget.close();
+
+    EXPECT_EQ(events.closeRequests, 1);
+    EXPECT_TRUE(window->Shown());
+}
+
+TEST_F(QtWindowTest, AResizeByTheUserReachesTheFormButOneItAskedForDoesNot) {
+    ShowAtSize(ClientWidth, ClientHeight);
+
+    window->SetClientSize(150, 90);
+    backend->ProcessPending();
+    widget.resize(300, 200);
+    backend->ProcessPending();
+
+    EXPECT_EQ(events.resizes, (std::vector<std::pair<int, int>>{{300, 200}}));
+}
+
+TEST_F(QtWindowTest, ShowsItsFrameWhereItIsAskedAndTheCaption) {
+    window->SetCaption("Quatrolle 4: Par Tivor");
+    window->SetClientSize(ClientWidth, ClientHeight);
+
+    window->Show(123, 127);
+    backend->ProcessPending();
+
+    EXPECT_EQ(widget.frameGeometry().topLeft(), QPoint(123, 127));
+    EXPECT_EQ(widget.windowTitle().toStdString(), "Quatrolle 4: Par Tivor");
+}
+
+}  // namespace
