@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FloorWindow.h"
+#include "platform/qt/QtWindow.h"
 #include "ui/Unit1.h"
 
 // Lets the benchmark reach the images and the pause of the window, as the tests do.
@@ -49,15 +50,24 @@ void ResizeWindow(QWidget* window, int width, int height) {
 
 floorwindow::Window* floorWindow = nullptr;
 
+// The widget that shows the game's window.
+QWidget* GameWidget() {
+    return QtWidgetOf(Form1->NativeWindow());
+}
+
+bool BoardViewIs(int width, int height) {
+    return Form1->PaintBox5->Width() == width && Form1->PaintBox5->Height() == height;
+}
+
 // Only the measured window is on screen, so that the other one hides none of it; a window
 // that is not yet exposed would skip its repaints.
 void ShowOnly(QWidget* measured) {
-    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(floorWindow)}) {
+    for (QWidget* window : {GameWidget(), static_cast<QWidget*>(floorWindow)}) {
         if (window != measured) {
             window->hide();
         }
     }
-    if (measured == Form1) {
+    if (measured == GameWidget()) {
         Form1->ShowAtDesignPlace();
     } else {
         measured->show();
@@ -72,22 +82,22 @@ void ShowOnly(QWidget* measured) {
 bool SizeGameBoardView(int width, int height) {
     constexpr int SidePanelWidth = 142;
     constexpr int CounterPanelHeight = 41;
-    ResizeWindow(Form1, width + SidePanelWidth, height + height / rules::Rows + CounterPanelHeight);
-    for (int i = 0; i < 10 && Form1->PaintBox5->size() != QSize(width, height); ++i) {
+    ResizeWindow(GameWidget(), width + SidePanelWidth,
+                 height + height / rules::Rows + CounterPanelHeight);
+    for (int i = 0; i < 10 && !BoardViewIs(width, height); ++i) {
         Form1->FormResize(Form1);
         SettleEvents();
     }
-    return Form1->PaintBox5->size() == QSize(width, height);
+    return BoardViewIs(width, height);
 }
 
 void GameRefresh(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    ShowOnly(Form1);
+    ShowOnly(GameWidget());
     if (!SizeGameBoardView(width, height)) {
-        const QSize got = Form1->PaintBox5->size();
-        state.SkipWithError(("the board view is " + std::to_string(got.width()) + " x " +
-                             std::to_string(got.height()))
+        state.SkipWithError(("the board view is " + std::to_string(Form1->PaintBox5->Width()) +
+                             " x " + std::to_string(Form1->PaintBox5->Height()))
                                 .c_str());
         return;
     }
@@ -102,7 +112,7 @@ void GameRefresh(benchmark::State& state) {
 void FallFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    ShowOnly(Form1);
+    ShowOnly(GameWidget());
     if (!SizeGameBoardView(width, height)) {
         state.SkipWithError("the board view did not take the wanted size");
         return;
@@ -130,8 +140,8 @@ void PlayColumn(int column) {
 // The falls of a game in a window of the given client size, each pause dispatching events
 // and sleeping 1 ms; the CPU time is the whole process's.
 void GameFalls(benchmark::State& state) {
-    ShowOnly(Form1);
-    ResizeWindow(Form1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ShowOnly(GameWidget());
+    ResizeWindow(GameWidget(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto& pause = TForm1Probe::Pause(*Form1);
     const auto gamePause = pause;
     pause = [] {
@@ -152,8 +162,8 @@ void GameFalls(benchmark::State& state) {
 
 // One fall from the top to the bottom row, with the game's own pauses.
 void WholeFall(benchmark::State& state) {
-    ShowOnly(Form1);
-    ResizeWindow(Form1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ShowOnly(GameWidget());
+    ResizeWindow(GameWidget(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         PlayColumn(3);
         state.PauseTiming();

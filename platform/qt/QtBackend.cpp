@@ -287,8 +287,13 @@ class ClientWidget : public QWidget {
         events_.PointerInput(InputOf(*event, TPointerAction::Release));
     }
 
+    // The core is told of sizes it did not ask for itself: the user's, or the window
+    // manager's answer to its own.
     void resizeEvent(QResizeEvent*) override {
-        events_.ClientResized(width(), height());
+        if (size() != sizeKnown_) {
+            sizeKnown_ = size();
+            events_.ClientResized(width(), height());
+        }
     }
 
     void closeEvent(QCloseEvent* event) override {

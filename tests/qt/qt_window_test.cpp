@@ -66,7 +66,7 @@ void PrintTo(const PartCase& c, std::ostream* out) {
 
 const PartCase kParts[] = {
     {"a_cell_inside", {20, 10, 50, 40}},
-    {"an_odd_corner", {3, 5, 4, 6}},
+    {"one_odd_pixel", {7, 7, 8, 8}},
     {"the_right_and_bottom_edges", {90, 50, 200, 200}},
 };
 
