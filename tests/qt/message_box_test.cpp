@@ -220,10 +220,17 @@ TEST_F(MessageBoxTest, AfterACloseRequestNoBoxOpens) {
 
 TEST_F(MessageBoxTest, AnOpenBoxClosesAtOnceWhenItsWindowIsAskedToClose) {
     QTimer::singleShot(5, &widget, [&] { widget.close(); });
+    bool answeredByTheTest = false;
+    QTimer::singleShot(2000, &widget, [&] {
+        if (QMessageBox* box = OpenBox()) {
+            answeredByTheTest = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
 
     ShowBox("égalité", [&] { return events.closeRequests > 0; });
 
-    EXPECT_EQ(OpenBox(), nullptr);
+    EXPECT_FALSE(answeredByTheTest) << "the box waited for an answer";
     EXPECT_TRUE(window->Shown()) << "the window waits for the form to hide it";
 }
 
