@@ -51,6 +51,19 @@ QImage ImageOver(TPixels& pixels) {
                   pixels.Width * int(sizeof(std::uint32_t)), QImage::Format_RGB32);
 }
 
+// Qt fills the byte above red with ones where it draws on an RGB32 image; the core's pixels
+// keep it zero.
+void ClearUnusedByte(TPixels& pixels, const TRect& rect) {
+    const int left = std::max(rect.Left, 0);
+    const int right = std::min(rect.Right, pixels.Width);
+    for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, pixels.Height); ++y) {
+        std::uint32_t* row = pixels.Row(y);
+        for (int x = left; x < right; ++x) {
+            row[x] &= 0xFFFFFFu;
+        }
+    }
+}
+
 // The logical pixels that cover the device rectangle, rounded outward.
 QRect LogicalCover(const TRect& device, double ratio) {
     const int left = static_cast<int>(std::floor(device.Left / ratio));
@@ -462,6 +475,8 @@ class QtBackend : public TBackend {
             align == TTextAlign::Centre ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop;
         painter.drawText(QRectF(0, 0, box.Width() / ratio, box.Height() / ratio),
                          alignment | Qt::TextSingleLine, QString::fromStdString(text));
+        painter.end();
+        ClearUnusedByte(pixels, clip);
     }
 
     TColor SystemColor(TSystemColor color) override {

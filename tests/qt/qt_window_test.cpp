@@ -8,6 +8,7 @@
 
 #include "QtPrinters.h"
 #include "QtWindowTesting.h"
+#include "platform/Forms.h"
 
 namespace {
 
@@ -242,6 +243,37 @@ TEST_F(QtWindowTest, ShowsItsFrameWhereItIsAskedAndTheCaption) {
 
     EXPECT_EQ(widget.frameGeometry().topLeft(), QPoint(123, 127));
     EXPECT_EQ(widget.windowTitle().toStdString(), "Quatrolle 4: Par Tivor");
+}
+
+// What the core paints is what the window shows: the whole window once shown, again after
+// a control repaints part of it, and after the user has resized it.
+TEST(FormOnQtTest, TheWindowShowsExactlyTheFormsPixels) {
+    TApplication application("quatrolle");
+    TForm form;
+    form.SetDesignBounds(40, 30, ClientWidth + 2 * DesignFrameWidth,
+                         ClientHeight + 2 * DesignFrameWidth + DesignCaptionHeight);
+    auto* panel = new TPanel(&form);  // the form owns it
+    panel->SetFont({"MS Sans Serif", 13, true});
+    panel->SetBounds(7, 5, 61, 23);
+    panel->SetCaption("Joueur 1");
+    form.ShowAtDesignPlace();
+    Application->ProcessMessages();
+    QWidget& widget = *QtWidgetOf(form.NativeWindow());
+    const auto showsTheForm = [&] {
+        const TPixels& pixels = form.Pixels();
+        const QImage shown = BackBuffer(widget);
+        EXPECT_EQ(shown.size(), QSize(pixels.Width, pixels.Height));
+        return ShowsPixels(shown, pixels, QRect(0, 0, pixels.Width, pixels.Height));
+    };
+    EXPECT_TRUE(showsTheForm()) << "once shown";
+
+    panel->SetCaption("Joueur 2");
+    EXPECT_TRUE(showsTheForm()) << "after a control repainted";
+
+    widget.resize(ClientWidth + 50, ClientHeight + 25);
+    Application->ProcessMessages();
+    EXPECT_EQ(form.Width(), ClientWidth + 50);
+    EXPECT_TRUE(showsTheForm()) << "after the user resized the window";
 }
 
 }  // namespace
