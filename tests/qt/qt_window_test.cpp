@@ -234,6 +234,23 @@ TEST_F(QtWindowTest, AResizeByTheUserReachesTheFormButOneItAskedForDoesNot) {
     EXPECT_EQ(events.resizes, (std::vector<std::pair<int, int>>{{300, 200}}));
 }
 
+// The form learns the ratio by asking for it; a window that comes to paint at another one,
+// as on a screen of another scale, tells the form, but only after that paint, and only
+// until the form has asked again.
+TEST_F(QtWindowTest, APaintAtARatioTheFormDoesNotKnowTellsTheForm) {
+    ShowAtSize(ClientWidth, ClientHeight);
+    widget.repaint();
+    EXPECT_EQ(events.ratioChanges, 0) << "told inside the paint";
+    backend->ProcessPending();
+    EXPECT_EQ(events.ratioChanges, 1);
+
+    window->PixelRatio();
+    widget.repaint();
+    backend->ProcessPending();
+
+    EXPECT_EQ(events.ratioChanges, 1);
+}
+
 TEST_F(QtWindowTest, ShowsItsFrameWhereItIsAskedAndTheCaption) {
     window->SetCaption("Quatrolle 4: Par Tivor");
     window->SetClientSize(ClientWidth, ClientHeight);
