@@ -212,10 +212,61 @@ void TForm::Repaint(std::span<const TRect> rects) {
     if (inside.empty()) {
         return;
     }
-    PaintTree(*this, inside, whole);
+    // Pixels that an opaque control covers need nothing beneath it painted first: a fall
+    // repaints one cell of the board view, not the window's background behind it as well.
+    std::vector<std::pair<TControl*, std::vector<TRect>>> groups;
+    for (const TRect& rect : inside) {
+        TControl* start = OpaqueOver(rect);
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [start](const auto& g) { return g.first == start; });
+        if (group == groups.end()) {
+            groups.push_back({start, {rect}});
+        } else {
+            group->second.push_back(rect);
+        }
+    }
+    for (const auto& [start, rects] : groups) {
+        PaintTree(*start, rects, start == this ? whole : ClipOf(*start));
+    }
     if (window_) {
         window_->Present(pixels_, inside);
     }
+}
+
+// The device pixels of a control that its window shows: its own, within every control
+// around it.
+TRect TForm::ClipOf(const TControl& control) const {
+    TRect clip{0, 0, pixels_.Width, pixels_.Height};
+    for (const TControl* c = &control; c->Parent(); c = c->Parent()) {
+        clip = Intersection(clip, c->DeviceBounds(ratio_));
+    }
+    return clip;
+}
+
+// The control from which painting the rectangle must begin: the deepest one that lies on top
+// over all of it and paints every pixel of it, or else the window.
+TControl* TForm::OpaqueOver(const TRect& rect) {
+    TControl* start = this;
+    TControl* control = this;
+    while (const auto* holder = dynamic_cast<const TWinControl*>(control)) {
+        TControl* over = nullptr;
+        const auto& children = holder->Controls();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if ((*child)->Visible() &&
+                Intersection((*child)->DeviceBounds(ratio_), rect).Width() > 0) {
+                over = child->get();
+                break;
+            }
+        }
+        if (!over || Intersection(ClipOf(*over), rect) != rect) {
+            break;
+        }
+        control = over;
+        if (control->Opaque()) {
+            start = control;
+        }
+    }
+    return start;
 }
 
 void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRect& clip) {

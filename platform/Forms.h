@@ -97,6 +97,8 @@ class TForm : public TWinControl, private TWindowEvents {
     void CloseRequested() override;
 
     void PaintTree(TControl& control, std::span<const TRect> rects, const TRect& clip);
+    TRect ClipOf(const TControl& control) const;
+    TControl* OpaqueOver(const TRect& rect);
     void RepaintWhole();
     // Runs OnResize once for each new size, the first one when the window is shown.
     void NoteSize();
