@@ -321,11 +321,13 @@ class Win32Window final : public TNativeWindow {
                 }
                 return 0;
             case WM_DPICHANGED: {
+                // The form paints at the new ratio first, so that the resize that follows
+                // finds its pixels already at the new scale.
+                events_.PixelRatioChanged();
                 const auto* suggested = reinterpret_cast<const RECT*>(lParam);
                 SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                              suggested->right - suggested->left, suggested->bottom - suggested->top,
                              SWP_NOZORDER | SWP_NOACTIVATE);
-                events_.PixelRatioChanged();
                 return 0;
             }
             case WM_PAINT: {
