@@ -3,9 +3,9 @@
 #
 #     cmake -DDRAW_ASSETS=<program> -DWORK_DIR=<folder> -P icon_file_test.cmake
 
-# 22 is a size no other Windows icon has, 256 is written as 0 in the directory, and 512 is
+# 22 is a size no other Windows icon has, 256 is written as 0 in the directory, and 257 is
 # too large for the file.
-set(asked 16 22 256 512)
+set(asked 16 22 256 257)
 set(expected 16 22 256)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
