@@ -49,7 +49,11 @@ inline TPixels PaintedAlone(TControl& control) {
     TPixels pixels;
     pixels.Reset(bounds.Width(), bounds.Height(), 0);
     const TRect whole{0, 0, bounds.Width(), bounds.Height()};
-    control.Paint({&pixels, {0, 0}, whole, {whole}, control.OwnerForm()->PixelRatio()});
+    control.Paint({.Pixels = &pixels,
+                   .Origin = {0, 0},
+                   .Bounds = whole,
+                   .Parts = {whole},
+                   .Ratio = control.OwnerForm()->PixelRatio()});
     return pixels;
 }
 

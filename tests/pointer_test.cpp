@@ -77,7 +77,7 @@ TEST_F(PointerTest, RightPressOverTheBoardDuringALeftDragLeavesTheCaptureWithThe
 
 TEST_F(PointerTest, LeftPressOnAnotherControlKeepsMovesAndReleaseAwayFromTheStrip) {
     SendPointer(form->Panel3, TPointerAction::Press, {20, 20}, mbLeft, ssLeft);
-    SendAt(TPointerAction::Move, StripPoint(StripColumnCentre(4)), std::nullopt, mbLeft);
+    SendAt(TPointerAction::Move, StripPoint(StripColumnCentre(4)), std::nullopt, ssLeft);
     SendAt(TPointerAction::Release, StripPoint(StripColumnCentre(4)), mbLeft, 0);
     EXPECT_EQ(HoverColumn, 0);
     EXPECT_EQ(DiscsOnBoard(), 0);
