@@ -53,7 +53,8 @@ inline TPixels PaintedAlone(TControl& control) {
                    .Origin = {0, 0},
                    .Bounds = whole,
                    .Parts = {whole},
-                   .Ratio = control.OwnerForm()->PixelRatio()});
+                   .Ratio = control.OwnerForm()->PixelRatio(),
+                   .ClientRect = control.ClientRect()});
     return pixels;
 }
 
