@@ -80,7 +80,7 @@ void HeadlessWindow::Show(int left, int top) {
 }
 
 double HeadlessWindow::PixelRatio() const {
-    return ScaleFromEnvironment();
+    return backend_.ratio_;
 }
 
 void HeadlessWindow::Present(const TPixels& pixels, std::span<const TRect> rects) {
@@ -95,7 +95,8 @@ void HeadlessWindow::Present(const TPixels& pixels, std::span<const TRect> rects
     presents_.emplace_back(rects.begin(), rects.end());
 }
 
-HeadlessBackend::HeadlessBackend(std::string programPath) : programPath_(std::move(programPath)) {}
+HeadlessBackend::HeadlessBackend(std::string programPath)
+    : programPath_(std::move(programPath)), ratio_(ScaleFromEnvironment()) {}
 
 HeadlessBackend::~HeadlessBackend() = default;
 

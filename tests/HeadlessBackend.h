@@ -115,6 +115,8 @@ class HeadlessBackend : public TBackend {
     void Deliver(HeadlessWindow* window, const Input& input);
 
     std::string programPath_;
+    // Every window shows this many device pixels to a logical pixel.
+    double ratio_;
     std::vector<HeadlessWindow*> windows_;
     std::deque<std::pair<HeadlessWindow*, Input>> queue_;
     std::function<void(const HeadlessBox&)> boxHook_;
