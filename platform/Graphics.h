@@ -206,7 +206,8 @@ class TBitmap {
     TCanvas canvas_;
 };
 
-// Pictures built into the program, looked up by the name LoadFromFile is given.
+// Pictures built into the program, looked up by the name LoadFromFile is given. Registering
+// keeps a copy of the bytes; it is safe from the static initialisers of any library.
 void RegisterBuiltInPicture(const std::string& name, std::span<const std::uint8_t> bmpBytes);
 // The bytes registered under the name, or none.
 std::span<const std::uint8_t> BuiltInPicture(const std::string& name);
