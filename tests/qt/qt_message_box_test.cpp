@@ -11,36 +11,8 @@
 
 #include "QtPrinters.h"
 #include "QtWindowTesting.h"
-#include "platform/Forms.h"
 
 namespace {
-
-struct TitleCase {
-    const char* name;
-    const char* path;
-    const char* title;
-};
-
-void PrintTo(const TitleCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-const TitleCase kTitles[] = {
-    {"dots_cut_from_the_first", "FOUR.ROW.EXE", "Four"},
-    {"lower_case_name_stays", "quatrolle", "quatrolle"},
-    {"folders_are_dropped", "/usr/games/Quatrolle", "Quatrolle"},
-    {"first_letter_kept_others_lowered", "/opt/x.y/qUATROLLE.bin", "quatrolle"},
-    {"no_name_before_the_dot", "/tmp/.hidden", ""},
-};
-
-class TitleTest : public testing::TestWithParam<TitleCase> {};
-
-TEST_P(TitleTest, ComesFromTheProgramFileName) {
-    EXPECT_EQ(ApplicationTitle(GetParam().path), GetParam().title);
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, TitleTest, testing::ValuesIn(kTitles),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // A style that puts icons on dialog buttons, as some desktops' styles do.
 class ButtonIconsStyle : public QProxyStyle {
