@@ -1,13 +1,13 @@
 // Draws the board's tile picture and the program's icon:
 //
-//     draw_assets <tiles.bmp> <icon-folder> <size>...
+//     draw_assets [--ico <icon.ico>] <tiles.bmp> <icon-folder> <size>...
 //
 // The tile picture holds three board cells side by side (empty, player 1's disc,
 // player 2's disc) and is cut into tiles every 96 pixels. The icon is one cell holding
 // player 1's disc on a square of the board with rounded corners. It is drawn into the icon
 // folder the way icon themes lay it out: <N>x<N>/apps/quatrolle.png for every size given,
 // in pixels, and scalable/apps/quatrolle.svg. The output is the same byte for byte on every
-// run.
+// run. With --ico, the sizes up to 256 pixels are also gathered into one Windows icon file.
 
 #include <algorithm>
 #include <cmath>
@@ -419,6 +419,40 @@ std::string EncodePng(const IconImage& image) {
     return out;
 }
 
+// A Windows icon file whose every picture is a PNG file, as Windows Vista and later read them.
+std::string EncodeIco(const std::vector<int>& sizes) {
+    constexpr std::uint32_t headerSize = 6;
+    constexpr std::uint32_t entrySize = 16;
+    constexpr std::uint32_t iconType = 1;
+    constexpr std::uint32_t bitsPerPixel = 32;
+    std::vector<std::string> pictures;
+    for (const int size : sizes) {
+        pictures.push_back(EncodePng(DrawIcon(size)));
+    }
+    std::string out;
+    AppendLittleEndian(out, 0, 2);  // reserved
+    AppendLittleEndian(out, iconType, 2);
+    AppendLittleEndian(out, static_cast<std::uint32_t>(sizes.size()), 2);
+    auto offset = static_cast<std::uint32_t>(headerSize + entrySize * sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        // A width or height of 256 is written as 0, the byte having no room for it.
+        const auto side = static_cast<std::uint32_t>(sizes[i] % 256);
+        AppendLittleEndian(out, side, 1);
+        AppendLittleEndian(out, side, 1);
+        AppendLittleEndian(out, 0, 1);  // no palette
+        AppendLittleEndian(out, 0, 1);  // reserved
+        AppendLittleEndian(out, 1, 2);  // planes
+        AppendLittleEndian(out, bitsPerPixel, 2);
+        AppendLittleEndian(out, static_cast<std::uint32_t>(pictures[i].size()), 4);
+        AppendLittleEndian(out, offset, 4);
+        offset += static_cast<std::uint32_t>(pictures[i].size());
+    }
+    for (const std::string& picture : pictures) {
+        out += picture;
+    }
+    return out;
+}
+
 std::string HexColour(const Rgb& colour) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.Red, colour.Green, colour.Blue);
@@ -524,7 +558,16 @@ bool WriteIcons(const std::filesystem::path& folder, const std::vector<int>& siz
 
 }  // namespace
 
+// The largest picture an icon file can hold.
+constexpr int LargestIcoSize = 256;
+
 int main(int argc, char** argv) {
+    const char* icoPath = nullptr;
+    if (argc > 2 && std::string(argv[1]) == "--ico") {
+        icoPath = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     std::vector<int> sizes;
     for (int i = 3; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
@@ -535,9 +578,16 @@ int main(int argc, char** argv) {
         sizes.push_back(size);
     }
     if (sizes.empty()) {
-        std::fputs("usage: draw_assets <tiles.bmp> <icon-folder> <size>...\n", stderr);
+        std::fputs("usage: draw_assets [--ico <icon.ico>] <tiles.bmp> <icon-folder> <size>...\n",
+                   stderr);
         return EXIT_FAILURE;
     }
-    const bool written = WriteFile(argv[1], EncodeBmp(DrawTiles())) && WriteIcons(argv[2], sizes);
+    bool written = WriteFile(argv[1], EncodeBmp(DrawTiles())) && WriteIcons(argv[2], sizes);
+    if (written && icoPath) {
+        std::vector<int> icoSizes;
+        std::copy_if(sizes.begin(), sizes.end(), std::back_inserter(icoSizes),
+                     [](int size) { return size <= LargestIcoSize; });
+        written = WriteFile(icoPath, EncodeIco(icoSizes));
+    }
     return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,48 +1,114 @@
 #include "platform/Controls.h"
 
-#include <QMouseEvent>
-#include <QPainter>
+#include <algorithm>
 
 #include "platform/Forms.h"
 #include "platform/Stretch.h"
 
 namespace {
 
-// The fonts the window was designed with, and the metric-compatible ones Debian ships.
-QString InstalledFamily(const std::string& name) {
-    if (name == "MS Sans Serif") {
-        return "Liberation Sans";
-    }
-    if (name == "Times New Roman") {
-        return "Liberation Serif";
-    }
-    return QString::fromStdString(name);
+TBackend* CurrentBackend() {
+    return Application ? &Application->Backend() : nullptr;
 }
 
-void DrawRaisedEdge(QPainter& painter, const QRect& r, const QColor& light, const QColor& dark) {
-    painter.fillRect(r.left(), r.top(), r.width(), 1, light);
-    painter.fillRect(r.left(), r.top(), 1, r.height(), light);
-    painter.fillRect(r.left(), r.bottom(), r.width(), 1, dark);
-    painter.fillRect(r.right(), r.top(), 1, r.height(), dark);
+// The device pixels of a rectangle given in a control's logical pixels.
+TRect DeviceRectOf(const TPaintTarget& target, const TRect& logical) {
+    const TRect device = ToDevicePixels(logical, target.Ratio);
+    return {target.Origin.X + device.Left, target.Origin.Y + device.Top,
+            target.Origin.X + device.Right, target.Origin.Y + device.Bottom};
+}
+
+void FillParts(const TPaintTarget& target, const TRect& area, TColor color) {
+    const std::uint32_t pixel = PackColor(color);
+    for (const TRect& part : target.Parts) {
+        const TRect fill = Intersection(part, area);
+        for (int y = fill.Top; y < fill.Bottom; ++y) {
+            std::fill_n(target.Pixels->Row(y) + fill.Left, fill.Width(), pixel);
+        }
+    }
+}
+
+// A one-pixel edge on each side of the control: light on the top and left, dark on the
+// bottom and right.
+void DrawRaisedEdge(const TPaintTarget& target, int width, int height, TColor light, TColor dark) {
+    FillParts(target, DeviceRectOf(target, {0, 0, width, 1}), light);
+    FillParts(target, DeviceRectOf(target, {0, 0, 1, height}), light);
+    FillParts(target, DeviceRectOf(target, {0, height - 1, width, height}), dark);
+    FillParts(target, DeviceRectOf(target, {width - 1, 0, width, height}), dark);
+}
+
+void DrawCaption(const TPaintTarget& target, const TRect& box, const TFont& font, TColor color,
+                 TTextAlign align, const std::string& caption) {
+    TBackend* backend = CurrentBackend();
+    if (!backend || caption.empty()) {
+        return;
+    }
+    for (const TRect& part : target.Parts) {
+        backend->DrawText(*target.Pixels, part, DeviceRectOf(target, box), target.Ratio, font,
+                          color, align, caption);
+    }
+}
+
+// Whether the parts leave no pixel of the bounds out. Parts that only cover it together are
+// not recognised, which costs a later refresh no more than a whole repaint.
+bool CoversWhole(const std::vector<TRect>& parts, const TRect& bounds) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const TRect& part) { return Intersection(part, bounds) == bounds; });
 }
 
 }  // namespace
 
-TControl::TControl(TWinControl* parent) : QWidget(parent), parent_(parent) {
-    // Moves without a button held reach a control only when it tracks the pointer.
-    setMouseTracking(true);
+TControl::TControl(TWinControl* parent) : parent_(parent) {
+    if (parent_) {
+        parent_->controls_.emplace_back(this);
+    }
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    const QSize before = size();
-    setGeometry(left, top, std::max(0, width), std::max(0, height));
-    if (size() == before) {
+    const TRect before = bounds_;
+    bounds_ = {left, top, left + std::max(0, width), top + std::max(0, height)};
+    if (bounds_ == before) {
+        return;
+    }
+    if (Showing()) {
+        TForm* form = OwnerForm();
+        const double ratio = form->PixelRatio();
+        const TPoint origin = parent_ ? parent_->WindowOrigin() : TPoint{};
+        const TRect old{origin.X + before.Left, origin.Y + before.Top, origin.X + before.Right,
+                        origin.Y + before.Bottom};
+        form->Invalidate(ToDevicePixels(old, ratio));
+        form->Invalidate(DeviceBounds(ratio));
+    }
+    if (bounds_.Width() == before.Width() && bounds_.Height() == before.Height()) {
         return;
     }
     Resized();
     if (Align != TAlign::alNone && parent_) {
         parent_->Realign();
     }
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) {
+        return;
+    }
+    const bool wasShowing = Showing();
+    visible_ = visible;
+    if (wasShowing || Showing()) {
+        TForm* form = OwnerForm();
+        form->Invalidate(DeviceBounds(form->PixelRatio()));
+    }
+}
+
+bool TControl::Showing() const {
+    const TControl* control = this;
+    for (; control->parent_; control = control->parent_) {
+        if (!control->visible_) {
+            return false;
+        }
+    }
+    const auto* form = dynamic_cast<const TForm*>(control);
+    return form && form->Visible() && form->Shown();
 }
 
 const TFont& TControl::Font() const {
@@ -63,89 +129,72 @@ void TControl::SetCaption(const std::string& caption) {
 }
 
 void TControl::Refresh() {
-    if (isVisible()) {
-        repaint();
+    if (!Showing()) {
+        return;
     }
+    TForm* form = OwnerForm();
+    const TRect bounds = DeviceBounds(form->PixelRatio());
+    form->Repaint(std::span(&bounds, 1));
 }
 
 TForm* TControl::OwnerForm() {
-    TControl* control = this;
+    return const_cast<TForm*>(std::as_const(*this).OwnerForm());
+}
+
+const TForm* TControl::OwnerForm() const {
+    const TControl* control = this;
     while (control->parent_) {
         control = control->parent_;
     }
-    return dynamic_cast<TForm*>(control);
+    return dynamic_cast<const TForm*>(control);
 }
 
-QColor TControl::Resolve(const TPaletteColor& color) const {
+TPoint TControl::WindowOrigin() const {
+    TPoint origin;
+    for (const TControl* control = this; control->parent_; control = control->parent_) {
+        origin.X += control->Left();
+        origin.Y += control->Top();
+    }
+    return origin;
+}
+
+TRect TControl::DeviceBounds(double ratio) const {
+    const TPoint origin = WindowOrigin();
+    const TRect at = ToDevicePixels({origin.X, origin.Y, origin.X, origin.Y}, ratio);
+    const TRect size = ToDevicePixels(ClientRect(), ratio);
+    return {at.Left, at.Top, at.Left + size.Right, at.Top + size.Bottom};
+}
+
+TColor TControl::Resolve(const TPaletteColor& color) const {
     if (const auto* fixed = std::get_if<TColor>(&color)) {
-        return QColor(fixed->Red, fixed->Green, fixed->Blue);
+        return *fixed;
     }
-    switch (std::get<TSystemColor>(color)) {
-        case clBtnFace:
-            return palette().color(QPalette::Window);
-        case clWindowText:
-            return palette().color(QPalette::WindowText);
-        case clBtnHighlight:
-            return palette().color(QPalette::Light);
-        case clBtnShadow:
-            return palette().color(QPalette::Dark);
+    const TSystemColor system = std::get<TSystemColor>(color);
+    if (TBackend* backend = CurrentBackend()) {
+        return backend->SystemColor(system);
     }
-    return {};
-}
-
-QFont TControl::QtFont() const {
-    const TFont& font = Font();
-    QFont qt(InstalledFamily(font.Name));
-    if (font.Height > 0) {
-        qt.setPixelSize(font.Height);
-    }
-    qt.setBold(font.Bold);
-    return qt;
-}
-
-void TControl::mousePressEvent(QMouseEvent* event) {
-    if (TForm* form = OwnerForm()) {
-        form->RoutePointer(*event);
-    }
-}
-
-void TControl::mouseMoveEvent(QMouseEvent* event) {
-    if (TForm* form = OwnerForm()) {
-        form->RoutePointer(*event);
-    }
-}
-
-void TControl::mouseReleaseEvent(QMouseEvent* event) {
-    if (TForm* form = OwnerForm()) {
-        form->RoutePointer(*event);
-    }
-}
-
-void TControl::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (TForm* form = OwnerForm()) {
-        form->RoutePointer(*event);
-    }
+    return system == clWindowText ? clBlack : TColor{212, 208, 200};
 }
 
 TWinControl::TWinControl(TWinControl* parent) : TControl(parent) {}
 
 void TWinControl::Resized() {
     // Children anchored to the right or bottom edge keep their distance to it.
-    const QSize now = size();
-    if (placedFor_.isValid()) {
-        const int dx = now.width() - placedFor_.width();
-        const int dy = now.height() - placedFor_.height();
-        for (QObject* object : children()) {
-            auto* child = dynamic_cast<TControl*>(object);
-            if (!child || child->Align != TAlign::alNone) {
+    const TRect now = ClientRect();
+    if (placedFor_) {
+        const int dx = now.Width() - placedFor_->Width();
+        const int dy = now.Height() - placedFor_->Height();
+        for (const auto& child : controls_) {
+            if (child->Align != TAlign::alNone) {
                 continue;
             }
-            const bool right = (child->Anchors & akRight) != 0;
-            const bool bottom = (child->Anchors & akBottom) != 0;
-            const int left = child->Left() + (right && !(child->Anchors & akLeft) ? dx : 0);
-            const int top = child->Top() + (bottom && !(child->Anchors & akTop) ? dy : 0);
-            const int width = child->Width() + (right && (child->Anchors & akLeft) ? dx : 0);
-            const int height = child->Height() + (bottom && (child->Anchors & akTop) ? dy : 0);
+            const TAnchors anchors = child->Anchors;
+            const bool right = (anchors & akRight) != 0;
+            const bool bottom = (anchors & akBottom) != 0;
+            const int left = child->Left() + (right && !(anchors & akLeft) ? dx : 0);
+            const int top = child->Top() + (bottom && !(anchors & akTop) ? dy : 0);
+            const int width = child->Width() + (right && (anchors & akLeft) ? dx : 0);
+            const int height = child->Height() + (bottom && (anchors & akTop) ? dy : 0);
             child->SetBounds(left, top, width, height);
         }
     }
@@ -158,35 +207,34 @@ void TWinControl::Realign() {
         return;
     }
     aligning_ = true;
-    QRect space = rect();
+    TRect space = ClientRect();
     for (const TAlign pass :
          {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
-        for (QObject* object : children()) {
-            auto* child = dynamic_cast<TControl*>(object);
-            if (!child || child->Align != pass) {
+        for (const auto& child : controls_) {
+            if (child->Align != pass) {
                 continue;
             }
             const int w = child->Width();
             const int h = child->Height();
             switch (pass) {
                 case TAlign::alTop:
-                    child->SetBounds(space.left(), space.top(), space.width(), h);
-                    space.setTop(space.top() + h);
+                    child->SetBounds(space.Left, space.Top, space.Width(), h);
+                    space.Top += h;
                     break;
                 case TAlign::alBottom:
-                    child->SetBounds(space.left(), space.bottom() + 1 - h, space.width(), h);
-                    space.setBottom(space.bottom() - h);
+                    child->SetBounds(space.Left, space.Bottom - h, space.Width(), h);
+                    space.Bottom -= h;
                     break;
                 case TAlign::alLeft:
-                    child->SetBounds(space.left(), space.top(), w, space.height());
-                    space.setLeft(space.left() + w);
+                    child->SetBounds(space.Left, space.Top, w, space.Height());
+                    space.Left += w;
                     break;
                 case TAlign::alRight:
-                    child->SetBounds(space.right() + 1 - w, space.top(), w, space.height());
-                    space.setRight(space.right() - w);
+                    child->SetBounds(space.Right - w, space.Top, w, space.Height());
+                    space.Right -= w;
                     break;
                 case TAlign::alClient:
-                    child->SetBounds(space.left(), space.top(), space.width(), space.height());
+                    child->SetBounds(space.Left, space.Top, space.Width(), space.Height());
                     break;
                 case TAlign::alNone:
                     break;
@@ -196,54 +244,43 @@ void TWinControl::Realign() {
     aligning_ = false;
 }
 
-void TPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Resolve(Color));
+void TPanel::Paint(const TPaintTarget& target) {
+    FillParts(target, target.Bounds, Resolve(Color));
     if (BevelOuter == TBevelCut::bvRaised) {
-        DrawRaisedEdge(painter, rect(), Resolve(clBtnHighlight), Resolve(clBtnShadow));
+        DrawRaisedEdge(target, Width(), Height(), Resolve(clBtnHighlight), Resolve(clBtnShadow));
     }
-    if (!Caption().empty()) {
-        painter.setFont(QtFont());
-        painter.setPen(Resolve(Font().Color));
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
-                         QString::fromStdString(Caption()));
-    }
+    DrawCaption(target, ClientRect(), Font(), Resolve(Font().Color), TTextAlign::Centre, Caption());
 }
 
-TPaintBox::TPaintBox(TWinControl* parent) : TControl(parent) {
-    // The paint handler covers the whole box, so nothing beneath needs painting first.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+TPaintBox::TPaintBox(TWinControl* parent) : TControl(parent) {}
 
-void TPaintBox::paintEvent(QPaintEvent* event) {
+void TPaintBox::Paint(const TPaintTarget& target) {
     if (!OnPaint) {
         return;
     }
-    std::vector<TRect> parts;
-    for (const QRect& r : event->region()) {
-        parts.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    }
-    QPainter painter(this);
-    Canvas.BeginPaint(painter, ClientRect(), std::move(parts));
+    Canvas.BeginPaint(target);
     OnPaint(this);
     // A paint that covers the whole box, or all that changed, leaves it up to date.
-    NotePainted(Canvas.EndPaint(), refreshing_ || (QRegion(rect()) - event->region()).isEmpty());
+    NotePainted(Canvas.EndPaint(), refreshing_ || CoversWhole(target.Parts, target.Bounds));
 }
 
 void TPaintBox::Refresh() {
-    if (!isVisible()) {
+    if (!Showing()) {
         return;
     }
-    if (const auto changed = ChangedPart()) {
+    TForm* form = OwnerForm();
+    const double ratio = form->PixelRatio();
+    if (const auto changed = ChangedPart(ratio)) {
         refreshing_ = true;
-        repaint(*changed);
+        form->Repaint(*changed);
         refreshing_ = false;
         if (shown_) {
             return;
         }
         // The handler painted something else than before, so the rest is out of date too.
     }
-    repaint();
+    const TRect bounds = DeviceBounds(ratio);
+    form->Repaint(std::span(&bounds, 1));
 }
 
 void TPaintBox::NotePainted(std::optional<TStretchedCopy> copy, bool upToDate) {
@@ -258,63 +295,60 @@ void TPaintBox::NotePainted(std::optional<TStretchedCopy> copy, bool upToDate) {
     }
 }
 
-std::optional<QRegion> TPaintBox::ChangedPart() const {
+// The device pixels of the window that show what has been drawn on the bitmap since the box
+// last painted it, or nothing when that cannot be told and the box must be painted whole.
+std::optional<std::vector<TRect>> TPaintBox::ChangedPart(double ratio) const {
     const auto drawn = shown_ ? shown_->Drawn.lock() : nullptr;
-    if (!drawn || shown_->Target != ClientRect() || shown_->Ratio != devicePixelRatioF()) {
+    if (!drawn || shown_->Target != ClientRect() || shown_->Ratio != ratio) {
         return std::nullopt;
     }
     const auto rects = drawn->Since(shownGeneration_);
     if (!rects) {
         return std::nullopt;
     }
-    QRegion changed;
+    const TRect bounds = DeviceBounds(ratio);
+    const TRect target = ToDevicePixels(shown_->Target, ratio);
+    const TStretchAxis across(shown_->SourceWidth, target.Width());
+    const TStretchAxis down(shown_->SourceHeight, target.Height());
+    std::vector<TRect> changed;
     for (const TRect& r : *rects) {
-        changed += ShownPart(r);
+        const auto [left, right] = across.TargetsOf(r.Left, r.Right);
+        const auto [top, bottom] = down.TargetsOf(r.Top, r.Bottom);
+        const TRect part{bounds.Left + target.Left + left, bounds.Top + target.Top + top,
+                         bounds.Left + target.Left + right, bounds.Top + target.Top + bottom};
+        if (part.Width() > 0 && part.Height() > 0) {
+            changed.push_back(part);
+        }
     }
     // Nothing to repaint is left to a whole repaint, as the handler must still run.
-    if (changed.isEmpty()) {
+    if (changed.empty()) {
         return std::nullopt;
     }
     return changed;
 }
 
-// The pixels of the box that show any of the given bitmap pixels, rounded outward.
-QRect TPaintBox::ShownPart(const TRect& drawn) const {
-    const TRect target = ToDevicePixels(shown_->Target, shown_->Ratio);
-    const TStretchAxis across(shown_->SourceWidth, target.Width());
-    const TStretchAxis down(shown_->SourceHeight, target.Height());
-    const auto [left, right] = across.TargetsOf(drawn.Left, drawn.Right);
-    const auto [top, bottom] = down.TargetsOf(drawn.Top, drawn.Bottom);
-    const TRect part = ToLogicalPixels(
-        {target.Left + left, target.Top + top, target.Left + right, target.Top + bottom},
-        shown_->Ratio);
-    return QRect(part.Left, part.Top, part.Width(), part.Height());
-}
-
 void TLabel::SetCaption(const std::string& caption) {
     // The height stays as designed: the substitute fonts run a pixel or three shorter than
     // the ones the window was laid out for, and the text keeps its place at the top.
-    const QFontMetrics metrics(QtFont());
-    SetBounds(Left(), Top(), metrics.horizontalAdvance(QString::fromStdString(caption)),
-              std::max(Height(), metrics.height()));
+    TTextSize size;
+    if (TBackend* backend = CurrentBackend()) {
+        size = backend->MeasureText(Font(), caption);
+    }
+    SetBounds(Left(), Top(), size.Width, std::max(Height(), size.Height));
     TControl::SetCaption(caption);
 }
 
-void TLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Resolve(Parent() ? Parent()->Color : Color));
-    painter.setFont(QtFont());
-    painter.setPen(Resolve(Font().Color));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     QString::fromStdString(Caption()));
+void TLabel::Paint(const TPaintTarget& target) {
+    FillParts(target, target.Bounds, Resolve(Parent() ? Parent()->Color : Color));
+    DrawCaption(target, ClientRect(), Font(), Resolve(Font().Color), TTextAlign::TopLeft,
+                Caption());
 }
 
-void TBevel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void TBevel::Paint(const TPaintTarget& target) {
     const bool raised = Style == TBevelStyle::bsRaised;
-    const QColor light = Resolve(clBtnHighlight);
-    const QColor dark = Resolve(clBtnShadow);
-    DrawRaisedEdge(painter, rect(), raised ? light : dark, raised ? dark : light);
+    const TColor light = Resolve(clBtnHighlight);
+    const TColor dark = Resolve(clBtnShadow);
+    DrawRaisedEdge(target, Width(), Height(), raised ? light : dark, raised ? dark : light);
 }
 
 bool TImage::LoadPicture(const char* path, bool autoSize) {

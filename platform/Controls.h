@@ -92,6 +92,9 @@ class TControl : public TObject {
 
     // Paints the parts of the target that the control covers, before its children.
     virtual void Paint(const TPaintTarget& target) { (void)target; }
+    // Whether its paint sets every one of its pixels, so that nothing beneath it needs
+    // painting first.
+    virtual bool Opaque() const { return false; }
 
   protected:
     TColor Resolve(const TPaletteColor& color) const;
@@ -138,6 +141,7 @@ class TPanel : public TWinControl {
     TBevelCut BevelOuter = TBevelCut::bvRaised;
 
     void Paint(const TPaintTarget& target) override;
+    bool Opaque() const override { return true; }
 };
 
 class TPaintBox : public TControl {
@@ -152,6 +156,8 @@ class TPaintBox : public TControl {
     void Refresh() override;
 
     void Paint(const TPaintTarget& target) override;
+    // The paint handler covers the whole box.
+    bool Opaque() const override { return static_cast<bool>(OnPaint); }
 
   private:
     std::optional<std::vector<TRect>> ChangedPart(double ratio) const;
@@ -170,6 +176,7 @@ class TLabel : public TControl {
     void SetCaption(const std::string& caption) override;
 
     void Paint(const TPaintTarget& target) override;
+    bool Opaque() const override { return true; }
 };
 
 // A box outline, light on the top and left edges and dark on the others; its inside

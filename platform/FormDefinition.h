@@ -146,7 +146,7 @@ void LoadForm(Form& form, std::span<const TControlDefinition<Form>> rows) {
                 if constexpr (!std::is_same_v<decltype(field), std::monostate>) {
                     using Kind =
                         std::remove_pointer_t<std::remove_reference_t<decltype(form.*field)>>;
-                    auto* control = new Kind(parent);  // owned by its parent widget
+                    auto* control = new Kind(parent);  // owned by its parent
                     form.*field = control;
                     ApplyKindSettings(*control, row);
                     ApplyCommonSettings(form, *control, row);

@@ -1,142 +1,56 @@
 #include "platform/Forms.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCloseEvent>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
-
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#include "platform/Stretch.h"
 
 TApplication* Application = nullptr;
 
 namespace {
 
-// Qt keeps pointers to these for the application's lifetime.
-int qtArgumentCount = 1;
-char* qtArguments[2] = {nullptr, nullptr};
-
-TShiftState ShiftOf(const QMouseEvent& event) {
-    const std::pair<bool, TShiftFlag> held[] = {
-        {event.modifiers().testFlag(Qt::ShiftModifier), ssShift},
-        {event.modifiers().testFlag(Qt::AltModifier), ssAlt},
-        {event.modifiers().testFlag(Qt::ControlModifier), ssCtrl},
-        {event.buttons().testFlag(Qt::LeftButton), ssLeft},
-        {event.buttons().testFlag(Qt::RightButton), ssRight},
-        {event.buttons().testFlag(Qt::MiddleButton), ssMiddle},
-    };
-    TShiftState shift = 0;
-    for (const auto& [isHeld, flag] : held) {
-        if (isHeld) {
-            shift |= flag;
-        }
-    }
-    return shift;
+// The device pixels of a client area of the given logical size.
+TRect DeviceArea(int width, int height, double ratio) {
+    return ToDevicePixels({0, 0, width, height}, ratio);
 }
-
-std::optional<TMouseButton> ButtonOf(const QMouseEvent& event) {
-    switch (event.button()) {
-        case Qt::LeftButton:
-            return TMouseButton::mbLeft;
-        case Qt::RightButton:
-            return TMouseButton::mbRight;
-        case Qt::MiddleButton:
-            return TMouseButton::mbMiddle;
-        default:
-            return std::nullopt;
-    }
-}
-
-// The frame the window manager has put around a shown window.
-QMargins FrameOf(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
-}
-
-// Centres a window, frame included, on the monitor that shows the main window, so that the
-// players find it where they are looking.
-void CentreOnTheMainWindowsScreen(QWidget& window, const QMargins& frame) {
-    const TForm* main = Application ? Application->MainForm() : nullptr;
-    const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
-    if (!screen) {
-        return;
-    }
-    const QSize outer = window.size().grownBy(frame);
-    const QRect area = screen->geometry();
-    // A window's position is that of its frame.
-    window.move(area.left() + (area.width() - outer.width()) / 2,
-                area.top() + (area.height() - outer.height()) / 2);
-}
-
-// A folder holds the icon at several sizes, laid out as icon themes are; every picture in
-// it is offered, so that each place the desktop shows the icon takes the size it needs.
-QIcon ReadIcon(const QString& path) {
-    QIcon icon;
-    QDirIterator pictures(path, {QStringLiteral("*.png")}, QDir::Files,
-                          QDirIterator::Subdirectories);
-    while (pictures.hasNext()) {
-        icon.addFile(pictures.next());
-    }
-    return icon;
-}
-
-// Runs an action once the window has been exposed, on the turn of the event loop after the
-// one that drew its first frame.
-class AfterFirstFrame : public QObject {
-  public:
-    AfterFirstFrame(QWindow* window, std::function<void()> action)
-        : QObject(window), action_(std::move(action)) {
-        window->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                action_();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> action_;
-};
 
 }  // namespace
 
-TForm::TForm() : TWinControl(nullptr) {}
+TForm::TForm()
+    : TWinControl(nullptr),
+      window_(Application ? Application->Backend().CreateNativeWindow(*this) : nullptr),
+      ratio_(window_ ? window_->PixelRatio() : 1) {}
+
+TForm::~TForm() = default;
 
 void TForm::SetCaption(const std::string& caption) {
     TWinControl::SetCaption(caption);
-    setWindowTitle(QString::fromStdString(caption));
+    if (window_) {
+        window_->SetCaption(caption);
+    }
 }
 
 void TForm::SetDesignBounds(int left, int top, int outerWidth, int outerHeight) {
     designPosition_ = {left, top};
-    resize(outerWidth - 2 * DesignFrameWidth,
-           outerHeight - 2 * DesignFrameWidth - DesignCaptionHeight);
-    Resized();
+    SetClientSize(outerWidth - 2 * DesignFrameWidth,
+                  outerHeight - 2 * DesignFrameWidth - DesignCaptionHeight);
 }
 
 void TForm::SetConstraints(const TSizeConstraints& constraints) {
-    setMinimumSize(std::max(0, constraints.MinWidth - 2 * DesignFrameWidth),
-                   std::max(0, constraints.MinHeight - 2 * DesignFrameWidth - DesignCaptionHeight));
+    minClientWidth_ = std::max(0, constraints.MinWidth - 2 * DesignFrameWidth);
+    minClientHeight_ =
+        std::max(0, constraints.MinHeight - 2 * DesignFrameWidth - DesignCaptionHeight);
+    if (window_) {
+        window_->SetMinClientSize(minClientWidth_, minClientHeight_);
+    }
 }
 
 void TForm::SetIcon(const char* path) {
-    iconPath_ = path;
+    if (window_) {
+        window_->SetIcon(path);
+    }
 }
 
 void TForm::BindMessage(unsigned msg, std::function<void(TMessage&)> handler) {
@@ -150,106 +64,309 @@ void TForm::Dispatch(TMessage& message) {
     }
 }
 
-TControl* TForm::FindComponent(const std::string& name) {
-    // TControl has no Q_OBJECT of its own, so Qt cannot find its instances by type.
-    for (QWidget* widget : findChildren<QWidget*>()) {
-        auto* control = dynamic_cast<TControl*>(widget);
-        if (control && control->Name == name) {
-            return control;
+namespace {
+
+TControl* FindIn(const TWinControl& parent, const std::string& name) {
+    for (const auto& child : parent.Controls()) {
+        if (child->Name == name) {
+            return child.get();
+        }
+        if (const auto* holder = dynamic_cast<const TWinControl*>(child.get())) {
+            if (TControl* found = FindIn(*holder, name)) {
+                return found;
+            }
         }
     }
     return nullptr;
 }
 
+}  // namespace
+
+TControl* TForm::FindComponent(const std::string& name) {
+    if (Name == name) {
+        return this;
+    }
+    return FindIn(*this, name);
+}
+
 void TForm::ShowAtDesignPlace() {
-    move(designPosition_);
-    show();
-    // Reading the icon at its sizes and handing it to the desktop takes a few milliseconds,
-    // which the first frame need not wait for.
-    if (QWindow* window = windowHandle(); window && !iconPath_.empty()) {
-        new AfterFirstFrame(window,
-                            [this] { setWindowIcon(ReadIcon(QString::fromStdString(iconPath_))); });
+    NoteSize();
+    shown_ = true;
+    if (window_) {
+        ratio_ = window_->PixelRatio();
+    }
+    // The first frame is painted before the window appears, so that it never shows an empty
+    // client area.
+    const TRect whole = DeviceArea(Width(), Height(), ratio_);
+    pixels_.Reset(whole.Width(), whole.Height(), PackColor(Resolve(Color)));
+    invalid_.clear();
+    PaintTree(*this, std::span(&whole, 1), whole);
+    if (window_) {
+        window_->Show(designPosition_.X, designPosition_.Y);
+        window_->Present(pixels_, std::span(&whole, 1));
     }
 }
 
-void TForm::RoutePointer(const QMouseEvent& event) {
-    const QPointF global = event.globalPosition();
-    // The second press of a double click is a press like the first.
+void TForm::Hide() {
+    shown_ = false;
+    ReleaseCapture();
+    if (window_) {
+        window_->Hide();
+    }
+}
+
+bool TForm::Shown() const {
+    return shown_;
+}
+
+void TForm::SetClientSize(int width, int height) {
+    width = std::max(width, minClientWidth_);
+    height = std::max(height, minClientHeight_);
+    if (window_) {
+        window_->SetClientSize(width, height);
+    }
+    ClientResized(width, height);
+}
+
+void TForm::RoutePointer(const TPointerInput& input) {
     const bool pressed =
-        event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
+        input.Action == TPointerAction::Press || input.Action == TPointerAction::DoublePress;
     const bool leftReleased =
-        event.type() == QEvent::MouseButtonRelease && event.button() == Qt::LeftButton;
+        input.Action == TPointerAction::Release && input.Button == TMouseButton::mbLeft;
     // A left release can go astray, for instance into a modal box; once the left button is
     // no longer held, the capture it began has ended, whatever became of its release.
-    if (!leftReleased && !event.buttons().testFlag(Qt::LeftButton)) {
+    if (!leftReleased && !(input.Shift & ssLeft)) {
         ReleaseCapture();
     }
+    // The second press of a double click is a press like the first.
     if (pressed) {
-        if (event.button() == Qt::LeftButton) {
-            capture_ = ControlAt(global);
+        if (input.Button == TMouseButton::mbLeft) {
+            capture_ = ControlAt(input.X, input.Y);
+            if (capture_ && window_) {
+                window_->SetCapture(true);
+            }
         }
         return;
     }
-    TControl* target = capture_ ? capture_ : ControlAt(global);
+    TControl* target = capture_ ? capture_ : ControlAt(input.X, input.Y);
     if (leftReleased) {
         ReleaseCapture();
     }
     if (!target) {
         return;
     }
-    const QPointF local = target->mapFromGlobal(global);
-    const int x = static_cast<int>(std::floor(local.x()));
-    const int y = static_cast<int>(std::floor(local.y()));
-    if (event.type() == QEvent::MouseMove && target->OnMouseMove) {
-        target->OnMouseMove(target, ShiftOf(event), x, y);
-    } else if (event.type() == QEvent::MouseButtonRelease && target->OnMouseUp) {
-        if (const auto button = ButtonOf(event)) {
-            target->OnMouseUp(target, *button, ShiftOf(event), x, y);
-        }
+    const TPoint origin = target->WindowOrigin();
+    const int x = static_cast<int>(std::floor(input.X - origin.X));
+    const int y = static_cast<int>(std::floor(input.Y - origin.Y));
+    if (input.Action == TPointerAction::Move && target->OnMouseMove) {
+        target->OnMouseMove(target, input.Shift, x, y);
+    } else if (input.Action == TPointerAction::Release && input.Button && target->OnMouseUp) {
+        target->OnMouseUp(target, *input.Button, input.Shift, x, y);
     }
 }
 
 void TForm::ReleaseCapture() {
+    if (capture_ && window_) {
+        window_->SetCapture(false);
+    }
     capture_ = nullptr;
 }
 
-TControl* TForm::ControlAt(const QPointF& globalPosition) {
-    for (QWidget* widget = QApplication::widgetAt(globalPosition.toPoint()); widget;
-         widget = widget->parentWidget()) {
-        auto* control = dynamic_cast<TControl*>(widget);
-        if (control && control->OwnerForm() == this) {
-            return control;
+namespace {
+
+// The topmost visible control under a point of the parent's client area: later children lie
+// over earlier ones, and a child's children over the child.
+TControl* TopmostAt(TControl& control, double x, double y) {
+    if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
+        const auto& children = holder->Controls();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            const TRect b = (*child)->BoundsRect();
+            if ((*child)->Visible() && x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) {
+                return TopmostAt(**child, x - b.Left, y - b.Top);
+            }
         }
     }
-    return nullptr;
+    return &control;
 }
 
-void TForm::resizeEvent(QResizeEvent*) {
-    Resized();
-    if (size() != resizedFor_) {
-        resizedFor_ = size();
+}  // namespace
+
+TControl* TForm::ControlAt(double x, double y) {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
+        return nullptr;
+    }
+    return TopmostAt(*this, x, y);
+}
+
+void TForm::Repaint(std::span<const TRect> rects) {
+    if (!shown_) {
+        return;
+    }
+    const TRect whole{0, 0, pixels_.Width, pixels_.Height};
+    std::vector<TRect> inside;
+    for (const TRect& rect : rects) {
+        if (const TRect part = Intersection(rect, whole); part.Width() > 0) {
+            inside.push_back(part);
+        }
+    }
+    if (inside.empty()) {
+        return;
+    }
+    // Pixels that an opaque control covers need nothing beneath it painted first: a fall
+    // repaints one cell of the board view, not the window's background behind it as well.
+    std::vector<std::pair<TControl*, std::vector<TRect>>> groups;
+    for (const TRect& rect : inside) {
+        TControl* start = OpaqueOver(rect);
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [start](const auto& g) { return g.first == start; });
+        if (group == groups.end()) {
+            groups.push_back({start, {rect}});
+        } else {
+            group->second.push_back(rect);
+        }
+    }
+    for (const auto& [start, rects] : groups) {
+        PaintTree(*start, rects, start == this ? whole : ClipOf(*start));
+    }
+    if (window_) {
+        window_->Present(pixels_, inside);
+    }
+}
+
+// The device pixels of a control that its window shows: its own, within every control
+// around it.
+TRect TForm::ClipOf(const TControl& control) const {
+    TRect clip{0, 0, pixels_.Width, pixels_.Height};
+    for (const TControl* c = &control; c->Parent(); c = c->Parent()) {
+        clip = Intersection(clip, c->DeviceBounds(ratio_));
+    }
+    return clip;
+}
+
+// The control from which painting the rectangle must begin: the deepest one that lies on top
+// over all of it and paints every pixel of it, or else the window.
+TControl* TForm::OpaqueOver(const TRect& rect) {
+    TControl* start = this;
+    TControl* control = this;
+    while (const auto* holder = dynamic_cast<const TWinControl*>(control)) {
+        TControl* over = nullptr;
+        const auto& children = holder->Controls();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if ((*child)->Visible() &&
+                Intersection((*child)->DeviceBounds(ratio_), rect).Width() > 0) {
+                over = child->get();
+                break;
+            }
+        }
+        if (!over || Intersection(ClipOf(*over), rect) != rect) {
+            break;
+        }
+        control = over;
+        if (control->Opaque()) {
+            start = control;
+        }
+    }
+    return start;
+}
+
+void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRect& clip) {
+    if (!control.Visible()) {
+        return;
+    }
+    const TRect bounds = Intersection(control.DeviceBounds(ratio_), clip);
+    if (bounds.Width() <= 0) {
+        return;
+    }
+    std::vector<TRect> parts;
+    for (const TRect& rect : rects) {
+        if (const TRect part = Intersection(rect, bounds); part.Width() > 0) {
+            parts.push_back(part);
+        }
+    }
+    if (parts.empty()) {
+        return;
+    }
+    const TRect device = control.DeviceBounds(ratio_);
+    control.Paint(TPaintTarget{&pixels_, {device.Left, device.Top}, bounds, parts, ratio_});
+    if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
+        for (const auto& child : holder->Controls()) {
+            PaintTree(*child, parts, bounds);
+        }
+    }
+}
+
+void TForm::Paint(const TPaintTarget& target) {
+    const std::uint32_t pixel = PackColor(Resolve(Color));
+    for (const TRect& part : target.Parts) {
+        for (int y = part.Top; y < part.Bottom; ++y) {
+            std::fill_n(target.Pixels->Row(y) + part.Left, part.Width(), pixel);
+        }
+    }
+}
+
+void TForm::Invalidate(const TRect& rect) {
+    if (shown_ && rect.Width() > 0 && rect.Height() > 0) {
+        invalid_.push_back(rect);
+    }
+}
+
+void TForm::PaintInvalid() {
+    if (!invalid_.empty()) {
+        const std::vector<TRect> rects = std::exchange(invalid_, {});
+        Repaint(rects);
+    }
+}
+
+void TForm::RepaintWhole() {
+    if (!shown_) {
+        return;
+    }
+    const TRect whole = DeviceArea(Width(), Height(), ratio_);
+    if (pixels_.Width != whole.Width() || pixels_.Height != whole.Height()) {
+        pixels_.Reset(whole.Width(), whole.Height(), PackColor(Resolve(Color)));
+    }
+    invalid_.clear();
+    Repaint(std::span(&whole, 1));
+}
+
+void TForm::NoteSize() {
+    if (resizedFor_ != BoundsRect()) {
+        resizedFor_ = BoundsRect();
         if (OnResize) {
             OnResize(this);
         }
     }
 }
 
-void TForm::closeEvent(QCloseEvent* event) {
+void TForm::PointerInput(const TPointerInput& input) {
+    RoutePointer(input);
+}
+
+void TForm::ClientResized(int width, int height) {
+    SetBounds(0, 0, width, height);
+    if (shown_) {
+        NoteSize();
+        RepaintWhole();
+    }
+}
+
+void TForm::PixelRatioChanged() {
+    if (window_ && window_->PixelRatio() != ratio_) {
+        ratio_ = window_->PixelRatio();
+        RepaintWhole();
+    }
+}
+
+void TForm::CloseRequested() {
     // The window stays until the main loop has stopped, so that a move under way can
     // finish on screen; the loop then hides and destroys it.
-    event->ignore();
     if (Application) {
         Application->Terminate();
     }
 }
 
-TApplication::TApplication(const char* programPath) {
-    if (!QApplication::instance()) {
-        qtArguments[0] = const_cast<char*>(programPath);
-        qtApplication_ = std::make_unique<QApplication>(qtArgumentCount, qtArguments);
-    }
-    QApplication::setQuitOnLastWindowClosed(false);
-    title_ = ApplicationTitle(QApplication::applicationFilePath().toStdString());
+TApplication::TApplication(const char* programPath) : backend_(CreateBackend(programPath)) {
+    title_ = ApplicationTitle(backend_->ProgramPath());
     Application = this;
 }
 
@@ -268,11 +385,12 @@ void TApplication::Run() {
     main->ShowAtDesignPlace();
     while (!terminated_) {
         DispatchPostedMessages();
-        if (!terminated_) {
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        PaintInvalid();
+        if (!terminated_ && posted_.empty()) {
+            backend_->WaitForInput();
         }
     }
-    main->hide();
+    main->Hide();
     if (main->OnDestroy) {
         main->OnDestroy(main);
     }
@@ -281,7 +399,14 @@ void TApplication::Run() {
 
 void TApplication::ProcessMessages() {
     DispatchPostedMessages();
-    QApplication::processEvents(QEventLoop::AllEvents);
+    backend_->ProcessPending();
+    PaintInvalid();
+}
+
+void TApplication::PaintInvalid() {
+    for (const auto& form : forms_) {
+        form->PaintInvalid();
+    }
 }
 
 void TApplication::ReleaseCapture() {
@@ -292,9 +417,7 @@ void TApplication::ReleaseCapture() {
 
 void TApplication::Post(TForm* target, const TMessage& message) {
     posted_.emplace_back(target, message);
-    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-        dispatcher->wakeUp();
-    }
+    backend_->Wake();
 }
 
 void TApplication::DispatchPostedMessages() {
@@ -306,12 +429,17 @@ void TApplication::DispatchPostedMessages() {
 }
 
 std::string ApplicationTitle(const std::string& programPath) {
-    const QString name = QFileInfo(QString::fromStdString(programPath)).fileName();
-    const QString stem = name.left(name.indexOf('.'));
-    if (stem.isEmpty()) {
-        return {};
+    const std::size_t folder = programPath.find_last_of("/\\");
+    const std::string name =
+        folder == std::string::npos ? programPath : programPath.substr(folder + 1);
+    std::string stem = name.substr(0, name.find('.'));
+    // Only ASCII letters change case: the bytes of other characters are left as they are.
+    for (std::size_t i = 1; i < stem.size(); ++i) {
+        if (stem[i] >= 'A' && stem[i] <= 'Z') {
+            stem[i] = static_cast<char>(stem[i] - 'A' + 'a');
+        }
     }
-    return (stem.left(1) + stem.mid(1).toLower()).toStdString();
+    return stem;
 }
 
 void PostMessage(TForm* handle, unsigned msg, int wParam, int lParam) {
@@ -321,7 +449,11 @@ void PostMessage(TForm* handle, unsigned msg, int wParam, int lParam) {
 }
 
 void Sleep(unsigned milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (Application) {
+        Application->Backend().Sleep(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
 }
 
 void ShowMessage(const std::string& text) {
@@ -333,25 +465,7 @@ void ShowMessage(const std::string& text) {
     // The main window owns the box, so that window managers keep the box above it, list it
     // under the game and offer no way to minimise it on its own.
     TForm* owner = Application->MainForm();
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application->Title()),
-                    QString::fromStdString(text), QMessageBox::Ok, owner);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    // Some styles put an icon on the OK button; the box shows its text alone.
-    box.button(QMessageBox::Ok)->setIcon(QIcon());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.adjustSize();
-    // The box's own frame is known only once the window manager has framed it; until then
-    // the main window's frame is the best guess, and the box is centred again should its
-    // own frame turn out otherwise.
-    QMargins frame = owner && owner->isVisible() ? FrameOf(*owner) : QMargins();
-    CentreOnTheMainWindowsScreen(box, frame);
-    box.show();
-    while (box.isVisible() && !Application->Terminated()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (FrameOf(box) != frame) {
-            frame = FrameOf(box);
-            CentreOnTheMainWindowsScreen(box, frame);
-        }
-    }
+    Application->Backend().ShowModalBox(owner ? owner->NativeWindow() : nullptr,
+                                        Application->Title(), text,
+                                        [] { return !Application || Application->Terminated(); });
 }

@@ -79,10 +79,16 @@ class TForm : public TWinControl, private TWindowEvents {
     const TPixels& Pixels() const { return pixels_; }
     double PixelRatio() const { return ratio_; }
     // Paints the given device rectangles of the window again, every control over them in
-    // turn, and hands them to the screen before it returns. A paint box that paints
-    // itself passes its own paint, done already, so that its handler runs once.
-    void Repaint(std::span<const TRect> rects, TControl* painted = nullptr);
+    // turn from the window down, and hands them to the screen before it returns. A paint
+    // box's handler runs once however many rectangles cross it.
+    void Repaint(std::span<const TRect> rects);
+    // Marks device pixels to be painted again once the pending events have been handled,
+    // as when a control moves or changes size.
+    void Invalidate(const TRect& rect);
+    void PaintInvalid();
     TNativeWindow* NativeWindow() const { return window_.get(); }
+
+    void Paint(const TPaintTarget& target) override;
 
   private:
     void PointerInput(const TPointerInput& input) override;
@@ -90,8 +96,12 @@ class TForm : public TWinControl, private TWindowEvents {
     void PixelRatioChanged() override;
     void CloseRequested() override;
 
-    void PaintTree(TControl& control, std::span<const TRect> rects, TControl* painted);
+    void PaintTree(TControl& control, std::span<const TRect> rects, const TRect& clip);
+    TRect ClipOf(const TControl& control) const;
+    TControl* OpaqueOver(const TRect& rect);
     void RepaintWhole();
+    // Runs OnResize once for each new size, the first one when the window is shown.
+    void NoteSize();
 
     std::unique_ptr<TNativeWindow> window_;
     TPixels pixels_;
@@ -102,6 +112,8 @@ class TForm : public TWinControl, private TWindowEvents {
     TPoint designPosition_;
     int minClientWidth_ = 0;
     int minClientHeight_ = 0;
+    bool shown_ = false;
+    std::vector<TRect> invalid_;
 };
 
 class TApplication {
@@ -146,6 +158,7 @@ class TApplication {
 
   private:
     void DispatchPostedMessages();
+    void PaintInvalid();
 
     std::unique_ptr<TBackend> backend_;
     std::vector<std::unique_ptr<TForm>> forms_;

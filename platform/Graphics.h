@@ -114,9 +114,9 @@ struct TStretchedCopy {
 // `Ratio` device pixels to each.
 struct TPaintTarget {
     TPixels* Pixels = nullptr;
-    TPoint Origin;               // the control's top-left device pixel
-    TRect Bounds;                // the control's device pixels, clipped to its window
-    std::vector<TRect> Parts;    // within Bounds
+    TPoint Origin;             // the control's top-left device pixel
+    TRect Bounds;              // the control's device pixels, clipped to its window
+    std::vector<TRect> Parts;  // within Bounds
     double Ratio = 1;
 };
 
