@@ -498,9 +498,19 @@ case_opens_and_closes() {
         fail "the window manager put no frame around the window"
     fi
     geometry=$(window_field "$main_window" Width)x$(window_field "$main_window" Height)
-    geometry+=+$((origin_x - left))+$((origin_y - top))
-    [[ $geometry == 688x408+123+127 ]] ||
-        fail "the window's client area is $geometry with its frame's corner, expected 688x408+123+127"
+    if [[ -n $WINE_PREFIX ]]; then
+        # Wine puts the client area where Windows would, inside the frame Windows draws
+        # around it, and a window manager then frames that place again. Windows' frame is
+        # not an X window, so only its bounds are known: a border and a caption bar, each
+        # less than 16 and 48 pixels thick.
+        local border=$((origin_x - 123)) caption=$((origin_y - 127))
+        [[ $geometry == 688x408 ]] && ((border > 0 && border < 16 && caption > border && caption < 48)) ||
+            fail "the window's client area is ${geometry}+${origin_x}+${origin_y}, expected 688x408 inside a Windows frame whose corner is at 123,127"
+    else
+        geometry+=+$((origin_x - left))+$((origin_y - top))
+        [[ $geometry == 688x408+123+127 ]] ||
+            fail "the window's client area is $geometry with its frame's corner, expected 688x408+123+127"
+    fi
     # The desktop entry finds the Linux program's window by its class. Wine names a window's
     # class after the program's file, which no desktop entry of ours names.
     if [[ -z $WINE_PREFIX ]]; then
@@ -550,8 +560,12 @@ case_plays_a_game_to_a_win() {
         timeout 10 xwininfo -id "$box" -tree | grep -q '^ *Parent window id: .*(the root window)' ||
             fail "the message box is not a top-level window"
     fi
-    timeout 10 xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
-        fail "the box is not marked modal for the window manager"
+    # Wine keeps a box modal by disabling its owner, as Windows does, and does not tell the
+    # window manager; the click on the main window below shows that it takes no input.
+    if [[ -z $WINE_PREFIX ]]; then
+        timeout 10 xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
+            fail "the box is not marked modal for the window manager"
+    fi
     # The box belongs to the game's window, so that window managers keep it above that window
     # and list it under the game.
     local owner
@@ -567,7 +581,11 @@ case_plays_a_game_to_a_win() {
     read -r left right top bottom <<<"$(frame_extents "$box")"
     local off_x=$((2 * (box_x - left) + box_width + left + right - SCREEN_WIDTH))
     local off_y=$((2 * (box_y - top) + box_height + top + bottom - SCREEN_HEIGHT))
-    ((off_x >= -2 && off_x <= 2 && off_y >= -2 && off_y <= 2)) ||
+    # Under Wine without a window manager only Windows frames the box, and X sees its client
+    # area alone: centred across, and below the middle by its caption bar less its border.
+    local least_off_y=-2 most_off_y=2
+    if [[ -n $WINE_PREFIX && -z $WITH_WM ]]; then least_off_y=1 most_off_y=48; fi
+    ((off_x >= -2 && off_x <= 2 && off_y >= least_off_y && off_y <= most_off_y)) ||
         fail "the box (${box_width}x${box_height}+${box_x}+${box_y}, frame $left $right $top $bottom) is not centred on the screen"
 
     # The board behind the box shows the four struck through: the black line covers the
