@@ -287,7 +287,8 @@ void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRe
         return;
     }
     const TRect device = control.DeviceBounds(ratio_);
-    control.Paint(TPaintTarget{&pixels_, {device.Left, device.Top}, bounds, parts, ratio_});
+    control.Paint(TPaintTarget{
+        &pixels_, {device.Left, device.Top}, bounds, parts, ratio_, control.ClientRect()});
     if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
         for (const auto& child : holder->Controls()) {
             PaintTree(*child, parts, bounds);

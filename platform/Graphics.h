@@ -118,6 +118,7 @@ struct TPaintTarget {
     TRect Bounds;              // the control's device pixels, clipped to its window
     std::vector<TRect> Parts;  // within Bounds
     double Ratio = 1;
+    TRect ClientRect;  // the control's logical pixels, {0, 0, width, height}
 };
 
 // A drawing surface: the pixels of a bitmap, or a control while it paints itself.
@@ -159,6 +160,9 @@ class TCanvas {
     friend class TBitmap;
     TCanvas(TPixels* pixels, TDrawnRects* drawn) : pixels_(pixels), drawn_(drawn) {}
 
+    // Records a drawing that changed pixels within `changed` (in the surface's pixels).
+    void NoteDrawn(const TRect& changed);
+
     TPixels* pixels_ = nullptr;
     TDrawnRects* drawn_ = nullptr;
     std::optional<TPaintTarget> target_;
@@ -183,10 +187,11 @@ class TBitmap {
     TCanvas& Canvas() { return canvas_; }
     const TCanvas& Canvas() const { return canvas_; }
 
-    // Loads a picture from an uncompressed 24-bit BMP file, or from one built into the
-    // program under a name that begins with ":/"; false when it cannot be read.
+    // Loads a picture from an uncompressed 24- or 32-bit BMP file, or from one built into
+    // the program under a name that begins with ":/"; false when it cannot be read.
     bool LoadFromFile(const char* path);
-    // Takes the picture from the bytes of an uncompressed 24-bit BMP file.
+    // Takes the picture from the bytes of an uncompressed 24- or 32-bit BMP file; false,
+    // leaving the bitmap as it was, when they hold no such picture.
     bool LoadFromBmp(std::span<const std::uint8_t> bytes);
     const TPixels& Pixels() const { return pixels_; }
     // What has been drawn on it lately. A view may keep this after the bitmap is gone; it
@@ -201,5 +206,8 @@ class TBitmap {
     TCanvas canvas_;
 };
 
-// Pictures built into the program, looked up by the name LoadFromFile is given.
+// Pictures built into the program, looked up by the name LoadFromFile is given. Registering
+// keeps a copy of the bytes; it is safe from the static initialisers of any library.
 void RegisterBuiltInPicture(const std::string& name, std::span<const std::uint8_t> bmpBytes);
+// The bytes registered under the name, or none.
+std::span<const std::uint8_t> BuiltInPicture(const std::string& name);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "Printers.h"
@@ -60,4 +63,37 @@ inline std::unique_ptr<TBitmap> FilledBitmap(int width, int height, TColor color
     bitmap->SetWidth(width);
     bitmap->SetHeight(height);
     return bitmap;
+}
+
+// Writes the image as a 24-bit BMP file, for looking at by eye.
+inline void SaveBmp(const TBitmap& image, const std::string& path) {
+    const int stride = (image.Width() * 3 + 3) / 4 * 4;
+    const std::uint32_t dataOffset = 14 + 40;
+    std::string bytes = "BM";
+    const auto append = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    append(dataOffset + stride * image.Height(), 4);
+    append(0, 4);
+    append(dataOffset, 4);
+    append(40, 4);
+    append(image.Width(), 4);
+    append(image.Height(), 4);
+    append(1, 2);   // planes
+    append(24, 2);  // bits per pixel
+    for (int i = 0; i < 6; ++i) {
+        append(0, 4);  // no compression, and sizes and palettes left to the reader
+    }
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        const std::size_t rowStart = bytes.size();
+        for (int x = 0; x < image.Width(); ++x) {
+            const TColor c = PixelOf(image, x, y);
+            bytes +=
+                {static_cast<char>(c.Blue), static_cast<char>(c.Green), static_cast<char>(c.Red)};
+        }
+        bytes.resize(rowStart + stride, '\0');
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "ImageTesting.h"
+#include "platform/Stretch.h"
 
 namespace {
 
@@ -116,6 +117,35 @@ TEST(Canvas, CopyRectCopiesPixelForPixel) {
     }
 }
 
+// A copy between rectangles of different sizes is the stretched copy of the part; where the
+// source rectangle reaches beyond its bitmap, the target shows nothing and keeps its pixels.
+TEST(Canvas, CopyRectScalesByTheStretchRuleAndLeavesPixelsWithNoSourceAlone) {
+    auto source = FilledBitmap(6, 4, kBlue);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            source->Canvas().SetPixel(x, y, TColor{uint8_t(40 * x), uint8_t(60 * y), 3});
+        }
+    }
+    auto part = FilledBitmap(3, 2, kBlue);
+    part->Canvas().CopyRect({0, 0, 3, 2}, source->Canvas(), {2, 1, 5, 3});
+    auto scaled = FilledBitmap(8, 7, kGreen);
+    scaled->Canvas().StretchDraw({1, 2, 8, 7}, *part);
+
+    auto target = FilledBitmap(8, 7, kGreen);
+    target->Canvas().CopyRect({1, 2, 8, 7}, source->Canvas(), {2, 1, 5, 3});
+    EXPECT_EQ(Snapshot(*target), Snapshot(*scaled));
+
+    // Twice the size, from a rectangle whose right half lies beyond the source.
+    auto beyond = FilledBitmap(8, 4, kGreen);
+    beyond->Canvas().CopyRect({0, 0, 8, 4}, source->Canvas(), {4, 2, 8, 4});
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const TColor expected = x < 4 ? PixelOf(*source, 4 + x / 2, 2 + y / 2) : kGreen;
+            EXPECT_EQ(PixelOf(*beyond, x, y), expected) << "at " << x << ", " << y;
+        }
+    }
+}
+
 TEST(Canvas, StretchDrawGivesEveryTargetPixelTheColourOfOneSourcePixel) {
     // A 2 x 2 checkerboard of four colours, stretched both up and down, without keeping
     // its proportions.
@@ -211,5 +241,185 @@ TEST(Canvas, ThickLineRecordsARectangleHoldingEveryPixelItChanged) {
         }
     }
 }
+
+// A control 20 x 14 pixels across, placed at (3, 2) in a window of 50 x 40, painting the
+// given parts of its window's device pixels at `ratio` device pixels to each of its own.
+struct ControlPaint {
+    double ratio;
+    TPixels window;
+    TPaintTarget target;
+
+    ControlPaint(double r, std::vector<TRect> parts) : ratio(r) {
+        window.Reset(int(50 * r), int(40 * r), PackColor(kBlue));
+        const TRect bounds = ToDevicePixels({3, 2, 23, 16}, r);
+        target = {&window, {bounds.Left, bounds.Top}, bounds, std::move(parts), r, {0, 0, 20, 14}};
+    }
+
+    TColor At(int x, int y) const { return UnpackColor(window.Row(y)[x]); }
+
+    // The device pixels of a rectangle of the control's own.
+    TRect OnDevice(const TRect& r) const {
+        const TRect device = ToDevicePixels(r, ratio);
+        const TPoint origin = target.Origin;
+        return {origin.X + device.Left, origin.Y + device.Top, origin.X + device.Right,
+                origin.Y + device.Bottom};
+    }
+};
+
+bool Within(const TRect& r, int x, int y) {
+    return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+}
+
+class ControlPaintTest : public testing::TestWithParam<double> {};
+
+// Any part of a view is painted with the pixels a whole repaint gives it, so the parts a
+// drawing on the bitmap changed can be repainted alone.
+TEST_P(ControlPaintTest, StretchedCopyIsTheWholeCopyCroppedToThePartsPainted) {
+    const double ratio = GetParam();
+    auto source = FilledBitmap(7, 5, kRed);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            source->Canvas().SetPixel(x, y, TColor{uint8_t(30 * x), uint8_t(40 * y), 9});
+        }
+    }
+    const TRect rect{1, 1, 19, 12};
+    ControlPaint paint(ratio, {});
+    const TRect bounds = paint.target.Bounds;
+    const std::vector<TRect> parts = {
+        {bounds.Left, bounds.Top, bounds.Left + 7, bounds.Top + 9},
+        {bounds.Left + 10, bounds.Top + 4, bounds.Right, bounds.Bottom}};
+    paint.target.Parts = parts;
+
+    TCanvas canvas;
+    canvas.BeginPaint(paint.target);
+    EXPECT_EQ(canvas.ClipRect(), (TRect{0, 0, 20, 14})) << "the control's own pixels";
+    canvas.StretchDraw(rect, *source);
+    const auto copy = canvas.EndPaint();
+
+    const TRect device = ToDevicePixels(rect, ratio);
+    const TRect placed = paint.OnDevice(rect);
+    auto whole = FilledBitmap(device.Width(), device.Height(), clWhite);
+    whole->Canvas().StretchDraw({0, 0, device.Width(), device.Height()}, *source);
+    for (int y = 0; y < paint.window.Height; ++y) {
+        for (int x = 0; x < paint.window.Width; ++x) {
+            const bool painted = Within(placed, x, y) &&
+                                 std::any_of(parts.begin(), parts.end(),
+                                             [&](const TRect& part) { return Within(part, x, y); });
+            const TColor expected =
+                painted ? PixelOf(*whole, x - placed.Left, y - placed.Top) : kBlue;
+            ASSERT_EQ(paint.At(x, y), expected) << "device pixel " << TPoint{x, y};
+        }
+    }
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Drawn.lock(), source->Drawn().lock());
+    EXPECT_EQ(copy->Target, rect);
+    EXPECT_EQ(copy->Ratio, ratio);
+    EXPECT_EQ(copy->SourceWidth, 7);
+    EXPECT_EQ(copy->SourceHeight, 5);
+    EXPECT_EQ(canvas.ClipRect(), TRect{}) << "a control's canvas draws nowhere between paints";
+}
+
+TEST_P(ControlPaintTest, OtherDrawingLandsOnTheControlsDevicePixelsWithinThePartsPainted) {
+    const double ratio = GetParam();
+    ControlPaint paint(ratio, {});
+    const TRect bounds = paint.target.Bounds;
+    const TRect part{bounds.Left + 2, bounds.Top + 3, bounds.Right, bounds.Bottom + 30};
+    paint.target.Parts = {part};
+
+    TCanvas canvas;
+    canvas.Pen.Color = kRed;
+    canvas.Brush.Color = kGreen;
+    canvas.BeginPaint(paint.target);
+    canvas.Rectangle(4, 4, INT_MAX, INT_MAX);
+    canvas.SetPixel(19, 13, clWhite);
+    EXPECT_FALSE(canvas.Pixels(19, 13)) << "a control's pixels are not read back";
+    EXPECT_FALSE(canvas.EndPaint()) << "no stretched copy was all it painted";
+
+    // The control's pixels are counted from its origin, as a stretched copy's are.
+    const TRect outline = Intersection(paint.OnDevice({4, 4, 21, 15}), bounds);
+    const TRect inside = paint.OnDevice({5, 5, 20, 14});
+    const TRect lastPixel = paint.OnDevice({19, 13, 20, 14});
+    for (int y = 0; y < paint.window.Height; ++y) {
+        for (int x = 0; x < paint.window.Width; ++x) {
+            const bool painted = Within(part, x, y) && Within(bounds, x, y);
+            const TColor expected = !painted || !Within(outline, x, y) ? kBlue
+                                    : Within(lastPixel, x, y)          ? clWhite
+                                    : Within(inside, x, y)             ? kGreen
+                                                                       : kRed;
+            ASSERT_EQ(paint.At(x, y), expected) << "device pixel " << TPoint{x, y};
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ControlPaintTest, testing::Values(1.0, 1.25, 1.5, 2.0),
+                         [](const auto& info) {
+                             std::string name = std::to_string(info.param);
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return "ratio_" + name.substr(0, name.find_last_not_of("0_") + 1);
+                         });
+
+struct PaintReportCase {
+    const char* name;
+    double ratio;
+    void (*paint)(TCanvas& canvas, const TBitmap& bitmap);
+    bool reportsTheCopy;
+};
+
+void PrintTo(const PaintReportCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const PaintReportCase kPaintReports[] = {
+    {"one_copy", 1.5,
+     [](TCanvas& c, const TBitmap& b) {
+         c.StretchDraw({0, 0, 20, 14}, b);
+     },
+     true},
+    {"two_copies", 1,
+     [](TCanvas& c, const TBitmap& b) {
+         c.StretchDraw({0, 0, 20, 14}, b);
+         c.StretchDraw({0, 0, 10, 7}, b);
+     },
+     false},
+    {"a_copy_and_a_rectangle", 1,
+     [](TCanvas& c, const TBitmap& b) {
+         c.StretchDraw({0, 0, 20, 14}, b);
+         c.Rectangle(0, 0, 3, 3);
+     },
+     false},
+    {"a_line_and_a_copy", 1,
+     [](TCanvas& c, const TBitmap& b) {
+         c.LineTo(5, 5);
+         c.StretchDraw({0, 0, 20, 14}, b);
+     },
+     false},
+    {"a_copy_onto_no_device_pixel", 0.4,
+     [](TCanvas& c, const TBitmap& b) {
+         c.StretchDraw({0, 0, 1, 1}, b);
+     },
+     false},
+    {"nothing", 1, [](TCanvas&, const TBitmap&) {}, false},
+};
+
+class PaintReportTest : public testing::TestWithParam<PaintReportCase> {};
+
+TEST_P(PaintReportTest, EndPaintReportsAPaintThatWasOneStretchedCopyAndNothingElse) {
+    const PaintReportCase& c = GetParam();
+    auto bitmap = FilledBitmap(7, 5, kRed);
+    ControlPaint paint(c.ratio, {});
+    paint.target.Parts = {paint.target.Bounds};
+    TCanvas canvas;
+    canvas.BeginPaint(paint.target);
+    c.paint(canvas, *bitmap);
+    EXPECT_EQ(canvas.EndPaint().has_value(), c.reportsTheCopy);
+
+    // The next paint starts afresh.
+    canvas.BeginPaint(paint.target);
+    canvas.StretchDraw({0, 0, 20, 14}, *bitmap);
+    EXPECT_TRUE(canvas.EndPaint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paints, PaintReportTest, testing::ValuesIn(kPaintReports),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

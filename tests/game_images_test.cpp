@@ -1,5 +1,3 @@
-#include <QImage>
-
 #include "GameDriver.h"
 #include "TilePicture.h"
 #include "graphics/GameImages.h"
@@ -141,7 +139,7 @@ const WinLineCase kWinLines[] = {
 
 class WinLineTest : public GameImagesTest, public testing::WithParamInterface<WinLineCase> {};
 
-TEST_P(WinLineTest, RunsTenPixelsWideBetweenTheCentresWithRoundEnds) {
+TEST_P(WinLineTest, RunsBetweenTheCentresHalfThePenWideOnEachSideWithRoundEnds) {
     const WinLineCase& c = GetParam();
     images.ResetImages(1);
     EXPECT_EQ(CellCentre(tw, th, c.segment.Start), c.start);
@@ -163,7 +161,8 @@ TEST_P(WinLineTest, RunsTenPixelsWideBetweenTheCentresWithRoundEnds) {
             }
         }
     }
-    // Across the middle of the line, exactly ten pixels are black.
+    // Across the middle of the line, the pixels whose centres lie at most half the pen's
+    // width from it are black: the one on it and five on each side.
     const TPoint middle{(c.start.X + c.end.X) / 2, (c.start.Y + c.end.Y) / 2};
     if (c.start.Y == c.end.Y || c.start.X == c.end.X) {
         const bool horizontal = c.start.Y == c.end.Y;
@@ -173,7 +172,7 @@ TEST_P(WinLineTest, RunsTenPixelsWideBetweenTheCentresWithRoundEnds) {
             const int y = horizontal ? middle.Y + d : middle.Y;
             black += PixelOf(Board(), x, y) == clBlack;
         }
-        EXPECT_EQ(black, WinLineWidth);
+        EXPECT_EQ(black, 2 * (WinLineWidth / 2) + 1);
     }
 }
 
@@ -199,7 +198,7 @@ TEST_F(GameImagesTest, ScriptedGameEndsWithItsDiagonalStruckThrough) {
     EXPECT_EQ(PixelOf(Board(), 48, 539), clBlack);
     EXPECT_EQ(PixelOf(Board(), 192, 392), clBlack) << "the line passes between the cells";
     // Kept for looking at by eye; the test's working folder is in the build tree.
-    Board().Image().save("board_after_diagonal_win.png");
+    SaveBmp(Board(), "board_after_diagonal_win.bmp");
 }
 
 TEST(CellCentre, RoundsDownForAnOddTileWidth) {

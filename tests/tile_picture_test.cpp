@@ -1,5 +1,3 @@
-#include <QFile>
-
 #include <cstring>
 
 #include "TilePicture.h"
@@ -56,16 +54,14 @@ INSTANTIATE_TEST_SUITE_P(Cells, TilePictureTest, testing::ValuesIn(kCells),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TilePicture, Is290By98At24BitsAndBackgroundInEveryTileCorner) {
-    QFile file(":/tiles.bmp");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    ASSERT_GE(bytes.size(), 30);
+    const auto bytes = BuiltInPicture(":/tiles.bmp");
+    ASSERT_GE(bytes.size(), 30u);
     auto field = [&](int offset, int size) {
         std::uint32_t value = 0;
-        std::memcpy(&value, bytes.constData() + offset, size);
+        std::memcpy(&value, bytes.data() + offset, size);
         return value;
     };
-    EXPECT_EQ(bytes.left(2), "BM");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "BM");
     EXPECT_EQ(field(18, 4), 290u) << "width";
     EXPECT_EQ(field(22, 4), 98u) << "height";
     EXPECT_EQ(field(28, 2), 24u) << "bits per pixel";

@@ -157,13 +157,15 @@ struct OpenBox {
     HWND Owner = nullptr;
     HWND Box = nullptr;
     const std::function<bool()>* Abandoned = nullptr;
+    bool Closing = false;
 };
 OpenBox* openBox = nullptr;
 
 // A close request that reaches a window while a box is open is the core's to judge; once
 // it no longer wants the box, the box closes as its OK button would close it.
 void CloseBoxIfAbandoned() {
-    if (openBox && openBox->Box && (*openBox->Abandoned)()) {
+    if (openBox && openBox->Box && !openBox->Closing && (*openBox->Abandoned)()) {
+        openBox->Closing = true;
         PostMessageW(openBox->Box, WM_CLOSE, 0, 0);
     }
 }
