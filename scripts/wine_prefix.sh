@@ -39,10 +39,10 @@ prepare_wine_prefix() {
     if [[ -f $stamp && $(cat "$stamp") == "$wanted" ]]; then
         return 0
     fi
-    command -v wine >/dev/null && command -v wineserver >/dev/null || {
+    if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
         echo "wine_prefix: Wine is missing: install the Debian packages wine and wine64" >&2
         return 1
-    }
+    fi
     mkdir -p "$(dirname "$prefix")"
     (
         # Two runs that want the same prefix at once take turns; the second finds it made.
@@ -55,6 +55,7 @@ prepare_wine_prefix() {
         unset DISPLAY WAYLAND_DISPLAY
         rm -rf "$prefix"
         : >"$prefix.log"
+        # shellcheck disable=SC2317 # the trap runs it
         finish() {
             timeout 10 wineserver -k >/dev/null 2>&1 || true
         }

@@ -39,7 +39,8 @@ WITH_WM=''
 if [[ ${4:-} == window-manager ]]; then WITH_WM=yes; fi
 readonly WITH_WM
 readonly SHOT_PREFIX="e2e_${CASE}${WITH_WM:+_wm}${WINE_PREFIX:+_wine}"
-readonly SCRIPTS="$(dirname "${BASH_SOURCE[0]}")/../../scripts"
+SCRIPTS="$(dirname "${BASH_SOURCE[0]}")/../../scripts"
+readonly SCRIPTS
 # shellcheck source=../../scripts/private_xvfb.sh
 source "$SCRIPTS/private_xvfb.sh"
 
@@ -504,8 +505,10 @@ case_opens_and_closes() {
         # not an X window, so only its bounds are known: a border and a caption bar, each
         # less than 16 and 48 pixels thick.
         local border=$((origin_x - 123)) caption=$((origin_y - 127))
-        [[ $geometry == 688x408 ]] && ((border > 0 && border < 16 && caption > border && caption < 48)) ||
+        if [[ $geometry != 688x408 ]] ||
+            ! ((border > 0 && border < 16 && caption > border && caption < 48)); then
             fail "the window's client area is ${geometry}+${origin_x}+${origin_y}, expected 688x408 inside a Windows frame whose corner is at 123,127"
+        fi
     else
         geometry+=+$((origin_x - left))+$((origin_y - top))
         [[ $geometry == 688x408+123+127 ]] ||
