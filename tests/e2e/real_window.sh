@@ -582,12 +582,15 @@ case_plays_a_game_to_a_win() {
     box_width=$(window_field "$box" Width)
     box_height=$(window_field "$box" Height)
     read -r left right top bottom <<<"$(frame_extents "$box")"
-    local off_x=$((2 * (box_x - left) + box_width + left + right - SCREEN_WIDTH))
-    local off_y=$((2 * (box_y - top) + box_height + top + bottom - SCREEN_HEIGHT))
-    # Under Wine without a window manager only Windows frames the box, and X sees its client
-    # area alone: centred across, and below the middle by its caption bar less its border.
-    local least_off_y=-2 most_off_y=2
-    if [[ -n $WINE_PREFIX && -z $WITH_WM ]]; then least_off_y=1 most_off_y=48; fi
+    # Under Wine the box is centred with the frame Windows draws, which X does not see: its
+    # client area lies where Windows puts it, centred across and below the middle by the
+    # caption bar less the border, and a window manager frames it there.
+    local least_off_y=-2 most_off_y=2 centred=("$left" "$right" "$top" "$bottom")
+    if [[ -n $WINE_PREFIX ]]; then
+        least_off_y=1 most_off_y=48 centred=(0 0 0 0)
+    fi
+    local off_x=$((2 * (box_x - centred[0]) + box_width + centred[0] + centred[1] - SCREEN_WIDTH))
+    local off_y=$((2 * (box_y - centred[2]) + box_height + centred[2] + centred[3] - SCREEN_HEIGHT))
     ((off_x >= -2 && off_x <= 2 && off_y >= least_off_y && off_y <= most_off_y)) ||
         fail "the box (${box_width}x${box_height}+${box_x}+${box_y}, frame $left $right $top $bottom) is not centred on the screen"
 
