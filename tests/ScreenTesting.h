@@ -1,11 +1,7 @@
 #pragma once
 
-// What a control shows on screen, read back without painting it again, and the picture a
-// whole repaint would give it.
-
-#include <QBackingStore>
-#include <QImage>
-#include <QWidget>
+// What a control shows on screen, read from its window's pixels without painting it again,
+// and the picture a whole repaint would give it.
 
 #include <gtest/gtest.h>
 
@@ -13,41 +9,80 @@
 #include <string>
 
 #include "ImageTesting.h"
-#include "QtPrinters.h"
+#include "platform/Forms.h"
 
-// The window's back buffer, where the paints of its widgets, whole or partial, are left.
-inline const QImage* BackBuffer(QWidget& widget) {
-    return dynamic_cast<const QImage*>(widget.window()->backingStore()->paintDevice());
+// The control's device pixels within its window's pixels.
+inline TRect ShownBounds(const TControl& control) {
+    const TForm* form = control.OwnerForm();
+    const TRect bounds = control.DeviceBounds(form->PixelRatio());
+    const TPixels& pixels = form->Pixels();
+    return {std::clamp(bounds.Left, 0, pixels.Width), std::clamp(bounds.Top, 0, pixels.Height),
+            std::clamp(bounds.Right, 0, pixels.Width), std::clamp(bounds.Bottom, 0, pixels.Height)};
 }
 
-// The image stretched whole over the widget's device pixels, as a whole repaint paints it,
+// A copy of the pixels the window shows in the rectangle.
+inline TPixels Crop(const TPixels& pixels, const TRect& rect) {
+    TPixels part;
+    part.Reset(rect.Width(), rect.Height(), 0);
+    for (int y = 0; y < rect.Height(); ++y) {
+        std::copy_n(pixels.Row(rect.Top + y) + rect.Left, rect.Width(), part.Row(y));
+    }
+    return part;
+}
+
+// A copy of the control's device pixels as its window shows them now.
+inline TPixels ShownPixels(const TControl& control) {
+    return Crop(control.OwnerForm()->Pixels(), ShownBounds(control));
+}
+
+// Paints the control's device pixels again, every control over them, as the window does
+// when the window system asks it to.
+inline void RepaintWhole(TControl& control) {
+    const TRect bounds = ShownBounds(control);
+    control.OwnerForm()->Repaint({&bounds, 1});
+}
+
+// The control painted whole on its own, into pixels of its own, as a screenshot of it
+// alone would show it.
+inline TPixels PaintedAlone(TControl& control) {
+    const TRect bounds = control.DeviceBounds(control.OwnerForm()->PixelRatio());
+    TPixels pixels;
+    pixels.Reset(bounds.Width(), bounds.Height(), 0);
+    const TRect whole{0, 0, bounds.Width(), bounds.Height()};
+    control.Paint({.Pixels = &pixels,
+                   .Origin = {0, 0},
+                   .Bounds = whole,
+                   .Parts = {whole},
+                   .Ratio = control.OwnerForm()->PixelRatio(),
+                   .ClientRect = control.ClientRect()});
+    return pixels;
+}
+
+// The image stretched whole over the control's device pixels, as a whole repaint paints it,
 // into a bitmap kept from one comparison to the next.
-inline void StretchWhole(const TBitmap& image, const QWidget& widget, TBitmap& into) {
-    const QSize device = widget.size() * widget.devicePixelRatioF();
-    into.SetWidth(device.width());
-    into.SetHeight(device.height());
-    into.Canvas().StretchDraw({0, 0, device.width(), device.height()}, image);
+inline void StretchWhole(const TBitmap& image, const TControl& control, TBitmap& into) {
+    const TRect device = control.DeviceBounds(control.OwnerForm()->PixelRatio());
+    into.SetWidth(device.Width());
+    into.SetHeight(device.Height());
+    into.Canvas().StretchDraw({0, 0, device.Width(), device.Height()}, image);
 }
 
 // Empty when the pixels of `shown` from `at` on equal `expected`; otherwise how many differ,
 // and the first of them.
-inline std::string PixelDifference(const QImage& shown, QPoint at, const QImage& expected) {
-    if (shown.format() != QImage::Format_RGB32 || expected.format() != QImage::Format_RGB32) {
-        return "the images are not both of 32-bit pixels";
-    }
-    if (!shown.rect().contains(QRect(at, expected.size()))) {
+inline std::string PixelDifference(const TPixels& shown, TPoint at, const TPixels& expected) {
+    if (at.X < 0 || at.Y < 0 || at.X + expected.Width > shown.Width ||
+        at.Y + expected.Height > shown.Height) {
         return "the expected picture reaches beyond the shown one";
     }
     long count = 0;
-    QPoint first;
-    for (int y = 0; y < expected.height(); ++y) {
-        const auto* pixels =
-            reinterpret_cast<const QRgb*>(shown.constScanLine(at.y() + y)) + at.x();
-        const auto* row = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-        if (std::equal(row, row + expected.width(), pixels)) {
+    TPoint first;
+    for (int y = 0; y < expected.Height; ++y) {
+        const std::uint32_t* pixels = shown.Row(at.Y + y) + at.X;
+        const std::uint32_t* row = expected.Row(y);
+        if (std::equal(row, row + expected.Width, pixels)) {
             continue;
         }
-        for (int x = 0; x < expected.width(); ++x) {
+        for (int x = 0; x < expected.Width; ++x) {
             if (pixels[x] != row[x] && count++ == 0) {
                 first = {x, y};
             }
@@ -56,28 +91,13 @@ inline std::string PixelDifference(const QImage& shown, QPoint at, const QImage&
     if (count == 0) {
         return {};
     }
-    return std::to_string(count) + " pixels differ, first at " + std::to_string(first.x()) + ", " +
-           std::to_string(first.y());
+    return std::to_string(count) + " pixels differ, first at " + std::to_string(first.X) + ", " +
+           std::to_string(first.Y);
 }
 
-// Empty when the widget's pixels in the back buffer equal `expected`; otherwise what differs.
-inline std::string ShownDifference(QWidget& widget, const TBitmap& expected) {
-    const QImage* buffer = BackBuffer(widget);
-    if (!buffer) {
-        return "the window has no back buffer";
-    }
-    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * buffer->devicePixelRatio();
-    return PixelDifference(*buffer, at, expected.Image());
-}
-
-// A copy of the widget's device pixels as the back buffer holds them now.
-inline QImage ShownPixels(QWidget& widget) {
-    const QImage* buffer = BackBuffer(widget);
-    if (!buffer) {
-        ADD_FAILURE() << "the window has no back buffer";
-        return {};
-    }
-    const qreal ratio = buffer->devicePixelRatio();
-    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * ratio;
-    return buffer->copy(QRect(at, widget.size() * ratio));
+// Empty when the control's pixels in its window equal `expected`; otherwise what differs.
+inline std::string ShownDifference(const TControl& control, const TBitmap& expected) {
+    const TRect bounds = control.DeviceBounds(control.OwnerForm()->PixelRatio());
+    return PixelDifference(control.OwnerForm()->Pixels(), {bounds.Left, bounds.Top},
+                           expected.Pixels());
 }

@@ -1,22 +1,17 @@
 #pragma once
 
-// The main window built and shown off screen, with the means to drive it as a player
-// would: pointer moves and button releases on its controls, and answers to its boxes.
-
-#include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QTimer>
+// The main window built and shown on the headless backend, with the means to drive it as a
+// player would: pointer moves and button presses and releases on its controls, and answers
+// to its boxes.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "HeadlessBackend.h"
 #include "ImageTesting.h"
-#include "QtPrinters.h"
 #include "ui/Unit1.h"
 
 struct TForm1Probe {
@@ -30,6 +25,33 @@ struct TForm1Probe {
     static std::function<void()>& Pause(TForm1& form) { return form.Pause; }
     static void NewGame(TForm1& form) { form.NewGame(); }
 };
+
+// The button flag held while `button` is down.
+inline TShiftState HeldFlag(TMouseButton button) {
+    switch (button) {
+        case TMouseButton::mbLeft:
+            return ssLeft;
+        case TMouseButton::mbRight:
+            return ssRight;
+        case TMouseButton::mbMiddle:
+            return ssMiddle;
+    }
+    return 0;
+}
+
+// A pointer event at a point of a control, as the backend hands it to the control's window:
+// in the window's client area, wherever the control lies in it.
+inline TPointerInput PointerAt(const TControl& control, TPointerAction action, TPoint local,
+                               std::optional<TMouseButton> button, TShiftState held) {
+    const TPoint origin = control.WindowOrigin();
+    return {action, button, held, double(origin.X + local.X), double(origin.Y + local.Y)};
+}
+
+// Sends it at once, through the operation the backend calls for every pointer event.
+inline void SendPointer(TControl* control, TPointerAction action, TPoint local,
+                        std::optional<TMouseButton> button = std::nullopt, TShiftState held = 0) {
+    control->OwnerForm()->RoutePointer(PointerAt(*control, action, local, button, held));
+}
 
 // Its helpers are public so that tables of cases can drive the window.
 class WindowFixture : public testing::Test {
@@ -52,31 +74,27 @@ class WindowFixture : public testing::Test {
     const TBitmap& SelectorImage() { return *TForm1Probe::Images(*form).SelectorImage(); }
     const TBitmap& Tile(int index) { return *TForm1Probe::Tiles(*form)[index]; }
     std::function<void()>& Pause() { return TForm1Probe::Pause(*form); }
-
-    // Sends a pointer event to a control as the window system would deliver it.
-    static void SendPointer(QWidget* receiver, QEvent::Type type, QPoint local,
-                            Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(local), QPointF(receiver->mapToGlobal(local)), button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(receiver, &event);
-    }
+    HeadlessWindow& Window() { return HeadlessWindowOf(*form); }
 
     // The pointer over the middle of a strip column, or at a strip x position.
-    void MoveOverStrip(int x, Qt::MouseButtons held = Qt::NoButton) {
-        SendPointer(form->PaintBox4, QEvent::MouseMove, {x, 20}, Qt::NoButton, held);
+    void MoveOverStrip(int x, TShiftState held = 0) {
+        SendPointer(form->PaintBox4, TPointerAction::Move, {x, 20}, std::nullopt, held);
     }
     void MoveToColumn(int column) { MoveOverStrip(StripColumnCentre(column)); }
     int StripColumnCentre(int column) { return column * (form->PaintBox4->Width() / 7) + 10; }
 
     // A full click of the button over the strip where the pointer last was reported.
-    void ClickStrip(Qt::MouseButton button = Qt::LeftButton, int x = 10) {
-        SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {x, 20}, button, button);
-        SendPointer(form->PaintBox4, QEvent::MouseButtonRelease, {x, 20}, button, Qt::NoButton);
+    void ClickStrip(TMouseButton button = TMouseButton::mbLeft, int x = 10) {
+        SendPointer(form->PaintBox4, TPointerAction::Press, {x, 20}, button, HeldFlag(button));
+        SendPointer(form->PaintBox4, TPointerAction::Release, {x, 20}, button, 0);
     }
     void PlayColumn(int column) {
         MoveToColumn(column);
-        ClickStrip(Qt::LeftButton, StripColumnCentre(column));
+        ClickStrip(TMouseButton::mbLeft, StripColumnCentre(column));
     }
+
+    // The client area takes a new size, as when the user drags the window's edge.
+    void ResizeClient(int width, int height) { form->SetClientSize(width, height); }
 
     bool BoardCellShows(int column, int row, int tile) {
         return RegionEquals(BoardImage(), column * 96, row * 98, Tile(tile));
@@ -93,27 +111,13 @@ class WindowFixture : public testing::Test {
         return marks;
     }
 
-    // Answers the next message box by pressing Enter once `look` has seen the window.
-    void AnswerNextBox(std::function<void(const QMessageBox&)> look = {}) {
-        auto* poll = new QTimer(form);  // gone with the window if no box ever opens
-        QObject::connect(poll, &QTimer::timeout, [poll, look] {
-            QMessageBox* box = nullptr;
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible()) {
-                    box = shown;
-                }
-            }
-            if (!box) {
-                return;
-            }
-            poll->stop();
-            poll->deleteLater();
+    // Answers the next message box once `look` has seen it.
+    void AnswerNextBox(std::function<void(const HeadlessBox&)> look = {}) {
+        Headless().AnswerNextBox([look = std::move(look)](const HeadlessBox& box) {
             if (look) {
-                look(*box);
+                look(box);
             }
-            box->button(QMessageBox::Ok)->click();
         });
-        poll->start(1);
     }
 
   private:

@@ -1,4 +1,5 @@
-#include <QCoreApplication>
+#include <string>
+#include <vector>
 
 #include "WindowFixture.h"
 
@@ -18,24 +19,44 @@ TEST_F(StartUpTest, CounterLabelsAreBoundBeforeAPointerEventThatWasAlreadyWaitin
     Form1->PaintBox4->OnMouseMove = [&](TObject*, TShiftState, int, int) {
         labelsWereBound = TForm1Probe::MoveLabels(*Form1)[1] == Form1->Label1 &&
                           TForm1Probe::WinLabels(*Form1)[2] == Form1->Label4;
-        Form1->close();
+        Form1->Close();
     };
     Form1->OnDestroy = [&](TObject* sender) {
         destroyed = true;
         Form1->FormDestroy(sender);
     };
     Form1->ShowAtDesignPlace();
-    const QPoint local(30, 20);
-    QCoreApplication::postEvent(Form1->PaintBox4,
-                                new QMouseEvent(QEvent::MouseMove, QPointF(local),
-                                                QPointF(Form1->PaintBox4->mapToGlobal(local)),
-                                                Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    Headless().Queue(Form1->NativeWindow(),
+                     PointerAt(*Form1->PaintBox4, TPointerAction::Move, {30, 20}, {}, 0));
 
     Application->Run();
 
     EXPECT_TRUE(labelsWereBound);
     EXPECT_TRUE(destroyed) << "closing ends the loop, then the window is destroyed";
     EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+class EventLoopTest : public WindowFixture {};
+
+TEST_F(EventLoopTest, PostedMessagesAreHandledBeforeInputThatIsAlreadyWaiting) {
+    constexpr unsigned Message = WM_USER + 9;
+    std::vector<std::string> handled;
+    form->BindMessage(Message, [&](TMessage& message) {
+        handled.push_back("message " + std::to_string(message.WParam));
+    });
+    form->PaintBox4->OnMouseMove = [&](TObject*, TShiftState, int X, int) {
+        handled.push_back("move to " + std::to_string(X));
+    };
+    Headless().Queue(form->NativeWindow(),
+                     PointerAt(*form->PaintBox4, TPointerAction::Move, {30, 20}, {}, 0));
+    PostMessage(form, Message, 1, 0);
+    PostMessage(form, Message, 2, 0);
+    EXPECT_EQ(handled, std::vector<std::string>{}) << "nothing is handled before the loop turns";
+
+    Application->ProcessMessages();
+
+    EXPECT_EQ(handled, (std::vector<std::string>{"message 1", "message 2", "move to 30"}));
+    EXPECT_FALSE(Headless().InputWaiting());
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <QApplication>
-
 #include "ImageTesting.h"
 #include "platform/Controls.h"
 

@@ -1,6 +1,4 @@
-#include <QImage>
-#include <QMouseEvent>
-
+#include "ScreenTesting.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -10,10 +8,18 @@ constexpr TColor kHoleGrey{200, 208, 212};
 constexpr TColor kRed{255, 0, 0};
 constexpr TColor kAmber{255, 174, 0};
 
-TColor PaintedPixel(QWidget* control, int x, int y) {
-    const QRgb rgb = control->grab().toImage().pixel(x, y);
-    return {uint8_t(qRed(rgb)), uint8_t(qGreen(rgb)), uint8_t(qBlue(rgb))};
+// The colour the window shows at a pixel of the control.
+TColor PaintedPixel(const TControl* control, int x, int y) {
+    const TForm* form = control->OwnerForm();
+    const TRect bounds = control->DeviceBounds(form->PixelRatio());
+    const int deviceX = bounds.Left + int(x * form->PixelRatio());
+    const int deviceY = bounds.Top + int(y * form->PixelRatio());
+    return UnpackColor(form->Pixels().Row(deviceY)[deviceX]);
 }
+
+struct Size {
+    int width, height;
+};
 
 TRect Bounds(const TControl* control) {
     return control->BoundsRect();
@@ -42,7 +48,7 @@ TEST_F(MainWindowTest, FirstScreenShowsAnEmptyBoardAndPlayerOneToMove) {
     for (const TLabel* counter : {form->Label1, form->Label2, form->Label3, form->Label4}) {
         EXPECT_EQ(counter->Caption(), "0");
     }
-    EXPECT_EQ(form->windowTitle().toStdString(), "Quatrolle 4: Par Tivor");
+    EXPECT_EQ(Window().Caption(), "Quatrolle 4: Par Tivor");
 }
 
 TEST_F(MainWindowTest, RegionsAtTheInitialSizeFollowTheLayoutAndSettle) {
@@ -77,7 +83,7 @@ TEST_F(MainWindowTest, WideningMovesTheRightHandSideOnly) {
         stayingBefore.push_back(c->Left());
 
     constexpr int d = 57;
-    form->resize(688 + d, 408);
+    ResizeClient(688 + d, 408);
 
     for (size_t i = 0; i < std::size(moving); ++i) {
         EXPECT_EQ(moving[i]->Left(), movingBefore[i] + d) << moving[i]->Name;
@@ -88,13 +94,13 @@ TEST_F(MainWindowTest, WideningMovesTheRightHandSideOnly) {
 }
 
 TEST_F(MainWindowTest, StripStaysAsWideAsTheBoardViewAtEverySize) {
-    const QSize sizes[] = {{688, 408}, {1000, 700}, {492, 266}, {1920, 1050},
-                           {700, 900}, {1200, 300}, {493, 267}};
-    for (const QSize size : sizes) {
-        form->resize(size);
+    const Size sizes[] = {{688, 408}, {1000, 700}, {492, 266}, {1920, 1050},
+                          {700, 900}, {1200, 300}, {493, 267}};
+    for (const Size size : sizes) {
+        ResizeClient(size.width, size.height);
         EXPECT_EQ(form->PaintBox4->Left(), 0);
-        EXPECT_EQ(form->PaintBox4->Width(), form->PaintBox5->Width()) << size.width();
-        EXPECT_EQ(form->Panel3->Width(), 142) << size.width();
+        EXPECT_EQ(form->PaintBox4->Width(), form->PaintBox5->Width()) << size.width;
+        EXPECT_EQ(form->Panel3->Width(), 142) << size.width;
     }
 }
 
@@ -102,8 +108,8 @@ enum class Pass { Single, Settled };
 
 struct ResizeCase {
     const char* name;
-    QSize from;  // client sizes
-    QSize to;
+    Size from;  // client sizes
+    Size to;
     Pass pass;
     int stripHeight;  // after the resize to `to`
 };
@@ -142,14 +148,14 @@ class ResizeTest : public WindowFixture, public testing::WithParamInterface<Resi
 
 TEST_P(ResizeTest, StripHeightFollowsTheBoardView) {
     const ResizeCase& c = GetParam();
-    form->resize(c.from);
+    ResizeClient(c.from.width, c.from.height);
     const int before = form->Panel1->Height();
 
-    form->resize(c.to);
+    ResizeClient(c.to.width, c.to.height);
 
     const int height = form->Panel1->Height();
     EXPECT_EQ(height, c.stripHeight);
-    const int boardSpace = c.to.height() - kCounterPanelHeight;
+    const int boardSpace = c.to.height - kCounterPanelHeight;
     if (c.pass == Pass::Single) {
         EXPECT_EQ(height, (boardSpace - before) / 6) << "one pass from the previous strip";
     } else {
@@ -168,9 +174,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest, testing::ValuesIn(kResizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
-    form->resize(100, 100);
-    EXPECT_EQ(form->width(), 500 - 2 * DesignFrameWidth);
-    EXPECT_EQ(form->height(), 300 - 2 * DesignFrameWidth - DesignCaptionHeight);
+    ResizeClient(100, 100);
+    EXPECT_EQ(form->Width(), 500 - 2 * DesignFrameWidth);
+    EXPECT_EQ(form->Height(), 300 - 2 * DesignFrameWidth - DesignCaptionHeight);
+    EXPECT_EQ(Window().ClientSize(), (TPoint{form->Width(), form->Height()}));
+    EXPECT_EQ(Window().MinClientSize(), (TPoint{form->Width(), form->Height()}))
+        << "the window system keeps the window from becoming smaller too";
     EXPECT_GT(form->PaintBox4->Width(), 300);
     EXPECT_GT(form->PaintBox5->Width(), 300);
 }
@@ -182,7 +191,8 @@ TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
     TForm1Probe::NewGame(*form);
     const rules::Board board = Board;
     const auto selector = Snapshot(SelectorImage());
-    const QImage screen = form->grab().toImage();
+    RepaintWhole(*form);
+    const std::vector<std::uint32_t> screen = form->Pixels().Data;
 
     TForm1Probe::NewGame(*form);
 
@@ -192,7 +202,8 @@ TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
     EXPECT_FALSE(Busy());
     EXPECT_EQ(Moves(), rules::PerPlayer{});
     EXPECT_EQ(Snapshot(SelectorImage()), selector);
-    EXPECT_EQ(form->grab().toImage(), screen);
+    RepaintWhole(*form);
+    EXPECT_TRUE(form->Pixels().Data == screen) << "the window shows the same pixels";
 }
 
 }  // namespace

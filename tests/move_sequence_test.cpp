@@ -29,7 +29,7 @@ TEST_P(FallTest, ShowsTheDiscInEveryRowDownToTheLandingRow) {
     };
     ResetCounters();
 
-    ClickStrip(Qt::LeftButton, StripColumnCentre(column));
+    ClickStrip(TMouseButton::mbLeft, StripColumnCentre(column));
 
     std::vector<std::vector<int>> expected;
     for (int row = 0; row <= landingRow; ++row) {
@@ -138,7 +138,7 @@ TEST_P(TransitionTest, LeavesTheGameAndTheStripAsExpected) {
     const Transition& t = GetParam();
     SetUpBoard(t.board);
     std::string box;
-    AnswerNextBox([&](const QMessageBox& shown) { box = shown.text().toStdString(); });
+    AnswerNextBox([&](const HeadlessBox& shown) { box = shown.Text; });
     ResetCounters();
 
     t.event(*this);
@@ -165,7 +165,7 @@ TEST_F(WinLineTest, IsOnTheBoardViewWhenTheBoxOpens) {
     SetUpBoard(kThreeInARow);
     std::string difference = "no box opened";
     TBitmap whole;
-    AnswerNextBox([&](const QMessageBox&) {
+    AnswerNextBox([&](const HeadlessBox&) {
         StretchWhole(BoardImage(), *form->PaintBox5, whole);
         difference = ShownDifference(*form->PaintBox5, whole);
     });

@@ -1,5 +1,3 @@
-#include <QApplication>
-
 #include <functional>
 #include <random>
 
@@ -14,7 +12,7 @@ class ShownBitmap {
   public:
     static constexpr int Cell = 10;
 
-    ShownBitmap() : box_(new TPaintBox(&window_)) {
+    ShownBitmap() : application_("partial_repaint_test"), box_(new TPaintBox(&window_)) {
         bitmap_.SetWidth(7 * Cell);
         bitmap_.SetHeight(6 * Cell);
         for (int y = 0; y < bitmap_.Height(); ++y) {
@@ -23,32 +21,33 @@ class ShownBitmap {
             }
         }
         box_->OnPaint = [this](TObject*) { box_->Canvas.StretchDraw(box_->ClientRect(), bitmap_); };
-        window_.show();
-        QApplication::processEvents();
+        window_.ShowAtDesignPlace();
+        Application->ProcessMessages();
     }
 
     void SetViewSize(int width, int height) {
-        window_.resize(width + 2, height + 2);
+        window_.SetClientSize(width + 2, height + 2);
         box_->SetBounds(1, 1, width, height);
-        QApplication::processEvents();
+        Application->ProcessMessages();
     }
 
     TBitmap& Bitmap() { return bitmap_; }
     TPaintBox& Box() { return *box_; }
+    HeadlessWindow& Window() { return HeadlessWindowOf(window_); }
 
   private:
-    TPanel window_{nullptr};
+    TApplication application_;
+    TForm window_;
     TPaintBox* box_;  // owned by the window
     TBitmap bitmap_;
 };
 
 // Empty when what the box shows equals what a whole repaint shows; otherwise what differs.
 // The whole repaint is the reference rather than a picture worked out here: the box sits
-// one pixel into its window, half-way into a device pixel at 150 %, and which device
-// pixels on its edges it owns there is the window system's choice.
+// one pixel into its window, half-way into a device pixel at 150 %.
 std::string DifferenceFromAWholeRepaint(TPaintBox& box) {
-    const QImage shown = ShownPixels(box);
-    box.repaint();
+    const TPixels shown = ShownPixels(box);
+    RepaintWhole(box);
     return PixelDifference(shown, {0, 0}, ShownPixels(box));
 }
 
@@ -109,22 +108,20 @@ TEST_P(PartialRepaintTest, EveryRefreshLeavesTheViewAsAWholeRepaintWould) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PartialRepaintTest, testing::ValuesIn(kViewSizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A device pixel of the view's back buffer, far from the cells the tests draw on, marked
-// so that a test can tell whether the next refresh repainted it. The buffer is looked up
-// afresh each time: at a scale factor other than 1 the window system hands every paint a
-// new image over the same pixels.
+// A device pixel of the view in its window's pixels, far from the cells the tests draw on,
+// marked so that a test can tell whether the next refresh painted it again.
 class FarPixel {
   public:
     explicit FarPixel(TPaintBox& box) : box_(box) {}
 
     void Mark() {
-        QRgb& pixel = Pixel();
+        std::uint32_t& pixel = Pixel();
         shown_ = pixel;
         pixel = Marked;
     }
     // Whether the mark is still there; the pixel shows what it showed before again.
     bool KeptMark() {
-        QRgb& pixel = Pixel();
+        std::uint32_t& pixel = Pixel();
         const bool kept = pixel == Marked;
         if (kept) {
             pixel = shown_;
@@ -133,23 +130,21 @@ class FarPixel {
     }
 
   private:
-    static constexpr QRgb Marked = qRgb(1, 2, 3);
+    static constexpr std::uint32_t Marked = PackColor({1, 2, 3});
 
-    QRgb& Pixel() {
-        auto* buffer = const_cast<QImage*>(BackBuffer(box_));
-        if (!buffer) {
-            ADD_FAILURE() << "the window has no back buffer";
-            return shown_;
-        }
-        const QPointF logical =
-            box_.mapTo(box_.window(), QPoint(box_.Width() - 50, box_.Height() - 50));
-        const QPoint at = (logical * buffer->devicePixelRatio()).toPoint();
-        EXPECT_TRUE(buffer->rect().contains(at)) << "the far pixel lies in the back buffer";
-        return reinterpret_cast<QRgb*>(buffer->scanLine(at.y()))[at.x()];
+    std::uint32_t& Pixel() {
+        // The test writes where only the window paints, to see whether it paints there.
+        auto& pixels = const_cast<TPixels&>(box_.OwnerForm()->Pixels());
+        const double ratio = box_.OwnerForm()->PixelRatio();
+        const TPoint origin = box_.WindowOrigin();
+        const int x = int((origin.X + box_.Width() - 50) * ratio);
+        const int y = int((origin.Y + box_.Height() - 50) * ratio);
+        EXPECT_TRUE(x < pixels.Width && y < pixels.Height) << "the far pixel lies in the window";
+        return pixels.Row(y)[x];
     }
 
     TPaintBox& box_;
-    QRgb shown_ = 0;
+    std::uint32_t shown_ = 0;
 };
 
 TEST(PartialRepaint, RefreshRepaintsOnlyThePartThatShowsTheDrawingUntilTheViewIsResized) {
@@ -165,12 +160,41 @@ TEST(PartialRepaint, RefreshRepaintsOnlyThePartThatShowsTheDrawingUntilTheViewIs
     EXPECT_TRUE(far.KeptMark()) << "the far pixel was left alone";
     EXPECT_EQ(DifferenceFromAWholeRepaint(shown.Box()), "") << "the drawing is shown";
 
-    // Resized, and refreshed before the window system has repainted it.
+    // Resized, and refreshed before the window is repainted.
     shown.Box().SetBounds(1, 1, 690, 600);
     far.Mark();
     shown.Bitmap().Canvas().Rectangle(0, 0, 10, 10);
     shown.Box().Refresh();
     EXPECT_FALSE(far.KeptMark()) << "after a resize the whole view is repainted";
+}
+
+// A refresh hands the screen the device pixels that the drawing changed, and no others,
+// before it returns. The drawing's colour is in no pixel of the bitmap, so every device
+// pixel that shows it changes, and those that changed tell the part independently.
+TEST(PartialRepaint, RefreshPresentsExactlyTheDevicePixelsTheDrawingChanged) {
+    ShownBitmap shown;
+    shown.SetViewSize(613, 409);
+    shown.Box().Refresh();
+    const TPixels before = shown.Box().OwnerForm()->Pixels();
+    TCanvas& canvas = shown.Bitmap().Canvas();
+    canvas.Brush.Color = canvas.Pen.Color = {250, 250, 250};
+    canvas.Rectangle(23, 17, 31, 29);
+    shown.Window().ClearPresents();
+
+    shown.Box().Refresh();
+
+    const TPixels& after = shown.Box().OwnerForm()->Pixels();
+    TRect changed{after.Width, after.Height, 0, 0};
+    for (int y = 0; y < after.Height; ++y) {
+        for (int x = 0; x < after.Width; ++x) {
+            if (after.Row(y)[x] != before.Row(y)[x]) {
+                changed = {std::min(changed.Left, x), std::min(changed.Top, y),
+                           std::max(changed.Right, x + 1), std::max(changed.Bottom, y + 1)};
+            }
+        }
+    }
+    ASSERT_GT(changed.Width(), 0) << "the drawing is on screen";
+    EXPECT_EQ(shown.Window().Presents(), std::vector<std::vector<TRect>>{{changed}});
 }
 
 // Up to the 32 drawings the bitmap remembers, a refresh repaints only their part of the
@@ -286,7 +310,8 @@ TEST(PartialRepaint, ABoxThatShowsAnotherBitmapOfTheSameSizeIsRepaintedWhole) {
 TEST(TinyView, ABoxThatCoversNoDevicePixelRefreshesAfterADrawing) {
     ShownBitmap shown;
     shown.SetViewSize(1, 1);
-    ASSERT_LT(shown.Box().devicePixelRatioF(), 0.5) << "run where a box this small has no pixel";
+    ASSERT_LT(shown.Box().OwnerForm()->PixelRatio(), 0.5)
+        << "run where a box this small has no pixel";
     shown.Box().Refresh();
 
     shown.Bitmap().Canvas().Rectangle(0, 0, 10, 10);
@@ -316,12 +341,13 @@ class GamePictureTest : public PlayFixture, public testing::WithParamInterface<W
     void SizeBoardView(int width, int height) {
         constexpr int SidePanelWidth = 142;
         constexpr int CounterPanelHeight = 41;
-        form->resize(width + SidePanelWidth, height + height / rules::Rows + CounterPanelHeight);
-        for (int i = 0; i < 10 && form->PaintBox5->size() != QSize(width, height); ++i) {
+        ResizeClient(width + SidePanelWidth, height + height / rules::Rows + CounterPanelHeight);
+        const TRect wanted{0, 0, width, height};
+        for (int i = 0; i < 10 && form->PaintBox5->ClientRect() != wanted; ++i) {
             form->FormResize(form);
             Application->ProcessMessages();
         }
-        ASSERT_EQ(form->PaintBox5->size(), QSize(width, height));
+        ASSERT_EQ(form->PaintBox5->ClientRect(), wanted);
     }
 
     // Notes the first moment when a view differs from a whole repaint of its image.
@@ -362,14 +388,12 @@ TEST_P(GamePictureTest, EveryRefreshOfAWholeGameShowsWhatAWholeRepaintWould) {
     const int columns[] = {0, 1, 1, 2, 2, 3, 2, 3, 3, 6, 3};
     int move = 0;
     duringFall = [&] { CompareViews("in the fall of move " + std::to_string(move)); };
-    AnswerNextBox([&](const QMessageBox&) { CompareViews("with the winning line"); });
+    AnswerNextBox([&](const HeadlessBox&) { CompareViews("with the winning line"); });
     for (const int column : columns) {
         ++move;
-        // Straight to the handlers: the window can be larger than the screen, and pointer
-        // events beyond the screen's edge would find no control.
         const int x = StripColumnCentre(column);
-        form->PaintBox4MouseMove(form->PaintBox4, 0, x, 0);
-        form->PaintBox4MouseUp(form->PaintBox4, TMouseButton::mbLeft, 0, x, 0);
+        MoveOverStrip(x);
+        ClickStrip(TMouseButton::mbLeft, x);
         CompareViews("after move " + std::to_string(move));
     }
     EXPECT_EQ(Wins()[1], 1) << "the game was played to its end";

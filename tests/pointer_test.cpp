@@ -2,48 +2,51 @@
 
 namespace {
 
+using enum TMouseButton;
+
 class PointerTest : public PlayFixture {
   protected:
-    QPoint StripPoint(int x) { return form->PaintBox4->mapToGlobal(QPoint(x, 20)); }
-    // A position given in screen coordinates, delivered to a control as Qt would.
-    void SendAt(QWidget* receiver, QEvent::Type type, QPoint global, Qt::MouseButton button,
-                Qt::MouseButtons held) {
-        SendPointer(receiver, type, receiver->mapFromGlobal(global), button, held);
+    // A point of a control in its window's client area.
+    static TPoint InWindow(const TControl* control, TPoint local) {
+        const TPoint origin = control->WindowOrigin();
+        return {origin.X + local.X, origin.Y + local.Y};
+    }
+    TPoint StripPoint(int x) { return InWindow(form->PaintBox4, {x, 20}); }
+    // A position given in the window's client area, delivered to it as the backend would.
+    void SendAt(TPointerAction action, TPoint at, std::optional<TMouseButton> button,
+                TShiftState held) {
+        form->RoutePointer({action, button, held, double(at.X), double(at.Y)});
     }
 };
 
 TEST_F(PointerTest, EveryButtonsReleasePlaysAMove) {
-    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    for (const TMouseButton button : {mbLeft, mbRight, mbMiddle}) {
         const int before = DiscsOnBoard();
         ClickStrip(button);
-        EXPECT_EQ(DiscsOnBoard(), before + 1) << "button " << button;
+        EXPECT_EQ(DiscsOnBoard(), before + 1) << "button " << int(button);
     }
 }
 
 TEST_F(PointerTest, ReleaseOverTheStripCountsWhereverTheRightPressBegan) {
     MoveToColumn(4);
-    SendPointer(form->PaintBox5, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton,
-                Qt::RightButton);
-    SendAt(form->PaintBox5, QEvent::MouseButtonRelease, StripPoint(StripColumnCentre(4)),
-           Qt::RightButton, Qt::NoButton);
+    SendPointer(form->PaintBox5, TPointerAction::Press, {100, 100}, mbRight, ssRight);
+    SendAt(TPointerAction::Release, StripPoint(StripColumnCentre(4)), mbRight, 0);
     EXPECT_EQ(rules::CellAt(Board, 5, 4), 1);
 }
 
 TEST_F(PointerTest, RightOrMiddleReleaseAwayFromTheStripDoesNothing) {
-    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
-        SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {30, 20}, button, button);
-        SendAt(form->PaintBox4, QEvent::MouseButtonRelease,
-               form->PaintBox5->mapToGlobal(QPoint(30, 100)), button, Qt::NoButton);
+    for (const TMouseButton button : {mbRight, mbMiddle}) {
+        SendPointer(form->PaintBox4, TPointerAction::Press, {30, 20}, button, HeldFlag(button));
+        SendAt(TPointerAction::Release, InWindow(form->PaintBox5, {30, 100}), button, 0);
     }
     EXPECT_EQ(DiscsOnBoard(), 0);
 }
 
 TEST_F(PointerTest, LeftDragFromTheStripIsFollowedBeyondItsEdgesAndPlaysOnRelease) {
     const int width = form->PaintBox4->Width();
-    SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton,
-                Qt::LeftButton);
+    SendPointer(form->PaintBox4, TPointerAction::Press, {10, 20}, mbLeft, ssLeft);
     const struct {
-        QPoint local;
+        TPoint local;
         int column;
     } drag[] = {{{width + 300, 20}, 6},
                 {{-300, 20}, 0},
@@ -51,50 +54,44 @@ TEST_F(PointerTest, LeftDragFromTheStripIsFollowedBeyondItsEdgesAndPlaysOnReleas
                 {{StripColumnCentre(5), 400}, 5},
                 {{width + 5, 20}, 6}};
     for (const auto& [local, column] : drag) {
-        SendPointer(form->PaintBox4, QEvent::MouseMove, local, Qt::NoButton, Qt::LeftButton);
-        EXPECT_EQ(HoverColumn, column) << local.x() << ", " << local.y();
+        SendPointer(form->PaintBox4, TPointerAction::Move, local, std::nullopt, ssLeft);
+        EXPECT_EQ(HoverColumn, column) << local;
         EXPECT_EQ(SelectorDiscs(), std::string(column, '.') + "1" + std::string(6 - column, '.'));
     }
-    SendPointer(form->PaintBox4, QEvent::MouseButtonRelease, {width + 5, 20}, Qt::LeftButton,
-                Qt::NoButton);
+    SendPointer(form->PaintBox4, TPointerAction::Release, {width + 5, 20}, mbLeft, 0);
     EXPECT_EQ(rules::CellAt(Board, 5, 6), 1);
 }
 
 // Only the left button captures: a right press elsewhere during a left drag changes
 // nothing, and the left release still reaches the strip.
 TEST_F(PointerTest, RightPressOverTheBoardDuringALeftDragLeavesTheCaptureWithTheStrip) {
-    SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton,
-                Qt::LeftButton);
-    const QPoint overTheBoard = form->PaintBox5->mapToGlobal(QPoint(StripColumnCentre(4), 100));
-    SendAt(form->PaintBox4, QEvent::MouseMove, overTheBoard, Qt::NoButton, Qt::LeftButton);
-    SendAt(form->PaintBox4, QEvent::MouseButtonPress, overTheBoard, Qt::RightButton,
-           Qt::LeftButton | Qt::RightButton);
+    SendPointer(form->PaintBox4, TPointerAction::Press, {10, 20}, mbLeft, ssLeft);
+    const TPoint overTheBoard = InWindow(form->PaintBox5, {StripColumnCentre(4), 100});
+    SendAt(TPointerAction::Move, overTheBoard, std::nullopt, ssLeft);
+    SendAt(TPointerAction::Press, overTheBoard, mbRight, ssLeft | ssRight);
 
-    SendAt(form->PaintBox4, QEvent::MouseButtonRelease, overTheBoard, Qt::LeftButton,
-           Qt::RightButton);
+    SendAt(TPointerAction::Release, overTheBoard, mbLeft, ssRight);
 
     EXPECT_EQ(rules::CellAt(Board, 5, 4), 1);
 }
 
 TEST_F(PointerTest, LeftPressOnAnotherControlKeepsMovesAndReleaseAwayFromTheStrip) {
-    SendPointer(form->Panel3, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
-    SendAt(form->Panel3, QEvent::MouseMove, StripPoint(StripColumnCentre(4)), Qt::NoButton,
-           Qt::LeftButton);
-    SendAt(form->Panel3, QEvent::MouseButtonRelease, StripPoint(StripColumnCentre(4)),
-           Qt::LeftButton, Qt::NoButton);
+    SendPointer(form->Panel3, TPointerAction::Press, {20, 20}, mbLeft, ssLeft);
+    SendAt(TPointerAction::Move, StripPoint(StripColumnCentre(4)), std::nullopt, ssLeft);
+    SendAt(TPointerAction::Release, StripPoint(StripColumnCentre(4)), mbLeft, 0);
     EXPECT_EQ(HoverColumn, 0);
     EXPECT_EQ(DiscsOnBoard(), 0);
 }
 
 TEST_F(PointerTest, LastPixelsOfAStripWiderThanSevenColumnsBelongToTheLastColumn) {
-    form->resize(form->width() + 4, form->height());
+    ResizeClient(form->Width() + 4, form->Height());
     const int width = form->PaintBox4->Width();
     ASSERT_NE(width % 7, 0);
     for (const int x : {7 * (width / 7) - 1, 7 * (width / 7), width - 1}) {
         MoveOverStrip(x);
         EXPECT_EQ(HoverColumn, 6) << "x = " << x << " of " << width;
     }
-    ClickStrip(Qt::LeftButton, width - 1);
+    ClickStrip(mbLeft, width - 1);
     EXPECT_EQ(rules::CellAt(Board, 5, 6), 1);
 }
 
@@ -102,12 +99,12 @@ TEST_F(PointerTest, ResizingDuringTheFallChangesNothingOfTheFall) {
     MoveToColumn(2);
     duringFall = [this] {
         if (pauses == 3) {
-            form->resize(650, 460);
+            ResizeClient(650, 460);
         }
     };
     ResetCounters();
 
-    ClickStrip(Qt::LeftButton, StripColumnCentre(2));
+    ClickStrip(mbLeft, StripColumnCentre(2));
 
     EXPECT_EQ(pauses, 35);
     EXPECT_EQ(rules::CellAt(Board, 5, 2), 1);
@@ -120,7 +117,7 @@ TEST_F(PointerTest, ResizingDuringTheFallChangesNothingOfTheFall) {
 TEST_F(PointerTest, ColumnsAreAsWideAsTheStripsSeventhRoundedDownFromTheLeftEdge) {
     // Client widths whose strips, 142 pixels narrower, are no multiple of seven.
     for (const int clientWidth : {692, 645, 780}) {
-        form->resize(clientWidth, 408);
+        ResizeClient(clientWidth, 408);
         const int width = form->PaintBox4->Width();
         ASSERT_NE(width % 7, 0);
         const int columnWidth = width / 7;
@@ -158,17 +155,17 @@ TEST_P(DoubleClickTest, SecondPressCapturesLikeTheFirst) {
     const DoubleClickCase& c = GetParam();
     TControl* clicked = c.onTheStrip ? static_cast<TControl*>(form->PaintBox4) : form->PaintBox5;
     TControl* other = c.onTheStrip ? static_cast<TControl*>(form->PaintBox5) : form->PaintBox4;
-    const QPoint at(StripColumnCentre(2), 20);
-    const QPoint there = other->mapToGlobal(QPoint(StripColumnCentre(4), 20));
+    const TPoint at(StripColumnCentre(2), 20);
+    const TPoint there = InWindow(other, {StripColumnCentre(4), 20});
     if (c.onTheStrip) {
-        MoveOverStrip(at.x());
+        MoveOverStrip(at.X);
     }
 
-    SendPointer(clicked, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    SendPointer(clicked, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    SendPointer(clicked, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
-    SendAt(clicked, QEvent::MouseMove, there, Qt::NoButton, Qt::LeftButton);
-    SendAt(clicked, QEvent::MouseButtonRelease, there, Qt::LeftButton, Qt::NoButton);
+    SendPointer(clicked, TPointerAction::Press, at, mbLeft, ssLeft);
+    SendPointer(clicked, TPointerAction::Release, at, mbLeft, 0);
+    SendPointer(clicked, TPointerAction::DoublePress, at, mbLeft, ssLeft);
+    SendAt(TPointerAction::Move, there, std::nullopt, ssLeft);
+    SendAt(TPointerAction::Release, there, mbLeft, 0);
 
     EXPECT_EQ(DiscsOnBoard(), c.discsAfter);
     EXPECT_EQ(HoverColumn, c.hoverColumnAfter);
@@ -178,13 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Presses, DoubleClickTest, testing::ValuesIn(kDoubleClic
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PointerTest, CaptureEndsOnceTheLeftButtonIsNoLongerHeldThoughItsReleaseWentAstray) {
-    SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton,
-                Qt::LeftButton);
-    const QPoint overTheBoard = form->PaintBox5->mapToGlobal(QPoint(StripColumnCentre(4), 100));
+    SendPointer(form->PaintBox4, TPointerAction::Press, {10, 20}, mbLeft, ssLeft);
+    const TPoint overTheBoard = InWindow(form->PaintBox5, {StripColumnCentre(4), 100});
 
-    SendAt(form->PaintBox4, QEvent::MouseMove, overTheBoard, Qt::NoButton, Qt::NoButton);
-    SendAt(form->PaintBox4, QEvent::MouseButtonRelease, overTheBoard, Qt::RightButton,
-           Qt::NoButton);
+    SendAt(TPointerAction::Move, overTheBoard, std::nullopt, 0);
+    SendAt(TPointerAction::Release, overTheBoard, mbRight, 0);
 
     EXPECT_EQ(HoverColumn, 0) << "the strip no longer follows the pointer";
     EXPECT_EQ(SelectorDiscs(), "1......");
@@ -192,17 +187,51 @@ TEST_F(PointerTest, CaptureEndsOnceTheLeftButtonIsNoLongerHeldThoughItsReleaseWe
 }
 
 TEST_F(PointerTest, MessageBoxEndsTheCaptureOfAPressMadeBeforeItOpened) {
-    SendPointer(form->PaintBox4, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton,
-                Qt::LeftButton);
-    AnswerNextBox();
+    SendPointer(form->PaintBox4, TPointerAction::Press, {10, 20}, mbLeft, ssLeft);
+    bool capturedWithTheBox = true;
+    AnswerNextBox([&](const HeadlessBox&) { capturedWithTheBox = Window().Captured(); });
     ShowMessage("égalité");
-    const QPoint overTheBoard = form->PaintBox5->mapToGlobal(QPoint(StripColumnCentre(4), 100));
+    EXPECT_FALSE(capturedWithTheBox) << "the window let the pointer go before the box opened";
+    const TPoint overTheBoard = InWindow(form->PaintBox5, {StripColumnCentre(4), 100});
 
-    SendAt(form->PaintBox4, QEvent::MouseMove, overTheBoard, Qt::NoButton, Qt::LeftButton);
-    SendAt(form->PaintBox4, QEvent::MouseButtonRelease, overTheBoard, Qt::LeftButton, Qt::NoButton);
+    SendAt(TPointerAction::Move, overTheBoard, std::nullopt, ssLeft);
+    SendAt(TPointerAction::Release, overTheBoard, mbLeft, 0);
 
     EXPECT_EQ(HoverColumn, 0);
     EXPECT_EQ(DiscsOnBoard(), 0);
+}
+
+// Beyond every edge of the window, where no control lies, the release still reaches the
+// strip that the press captured it for.
+TEST_F(PointerTest, LeftReleaseOutsideTheWindowStillPlaysInTheCapturingStrip) {
+    const struct {
+        TPoint at;  // in the window's client area
+        int column;
+    } releases[] = {{{-40, -60}, 0}, {{5000, 20}, 6}, {{StripColumnCentre(3), 3000}, 3}};
+    for (const auto& [at, column] : releases) {
+        const int before = rules::CellAt(Board, 5, column);
+        SendPointer(form->PaintBox4, TPointerAction::Press, {10, 20}, mbLeft, ssLeft);
+        SendAt(TPointerAction::Move, at, std::nullopt, ssLeft);
+        SendAt(TPointerAction::Release, at, mbLeft, 0);
+        EXPECT_NE(rules::CellAt(Board, 5, column), before) << "released at " << at;
+        EXPECT_EQ(rules::CellAt(Board, 5, column), 3 - CurrentPlayer) << "released at " << at;
+    }
+}
+
+// Outside the window only the window system can keep the pointer's input coming, so the
+// window asks for it as the left press captures and gives it back with the release.
+TEST_F(PointerTest, WindowAsksTheSystemToCaptureFromTheLeftPressToItsRelease) {
+    EXPECT_FALSE(Window().Captured());
+    SendPointer(form->PaintBox4, TPointerAction::Press, {30, 20}, mbRight, ssRight);
+    EXPECT_FALSE(Window().Captured()) << "the right button captures nothing";
+    SendPointer(form->PaintBox4, TPointerAction::Release, {30, 20}, mbRight, 0);
+
+    SendPointer(form->Panel3, TPointerAction::Press, {20, 20}, mbLeft, ssLeft);
+    EXPECT_TRUE(Window().Captured()) << "after the left press";
+    SendAt(TPointerAction::Move, {-10, -10}, std::nullopt, ssLeft);
+    EXPECT_TRUE(Window().Captured()) << "while it is dragged outside";
+    SendAt(TPointerAction::Release, {-10, -10}, mbLeft, 0);
+    EXPECT_FALSE(Window().Captured()) << "after the left release";
 }
 
 }  // namespace

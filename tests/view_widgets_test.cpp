@@ -15,10 +15,10 @@ TEST_F(ViewWidgetsTest, EachViewShowsItsImageExactlyAsTheDrawingLayerStretchesIt
         PlayColumn(column);
     }
     MoveToColumn(5);
-    const QSize clientSizes[] = {{688, 408}, {701, 599}, {493, 267}, {777, 333}, {560, 700}};
+    const TPoint clientSizes[] = {{688, 408}, {701, 599}, {493, 267}, {777, 333}, {560, 700}};
     TBitmap whole;
-    for (const QSize size : clientSizes) {
-        form->resize(size);
+    for (const TPoint size : clientSizes) {
+        ResizeClient(size.X, size.Y);
         const std::pair<TControl*, const TBitmap*> views[] = {
             {form->PaintBox5, &BoardImage()},
             {form->PaintBox4, &SelectorImage()},
@@ -26,11 +26,11 @@ TEST_F(ViewWidgetsTest, EachViewShowsItsImageExactlyAsTheDrawingLayerStretchesIt
             {form->PaintBox2, &Tile(2)},
         };
         for (const auto& [view, image] : views) {
-            const QImage painted = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const TPixels painted = PaintedAlone(*view);
             StretchWhole(*image, *view, whole);
-            EXPECT_EQ(PixelDifference(painted, {0, 0}, whole.Image()), "")
-                << view->Name << " " << view->width() << "x" << view->height() << " in a client of "
-                << size.width() << "x" << size.height();
+            EXPECT_EQ(PixelDifference(painted, {0, 0}, whole.Pixels()), "")
+                << view->Name << " " << view->Width() << "x" << view->Height() << " in a client of "
+                << size.X << "x" << size.Y;
         }
     }
 }
@@ -40,12 +40,12 @@ TEST_F(ViewWidgetsTest, ANewCaptionIsShownWhenSetCaptionReturns) {
     const std::pair<TControl*, const char*> captions[] = {{form->Panel3, "Joueur 2"},
                                                           {form->Label1, "17"}};
     for (const auto& [control, caption] : captions) {
-        const QImage before = ShownPixels(*control);
+        const TPixels before = ShownPixels(*control);
 
         control->SetCaption(caption);
-        const QImage shown = ShownPixels(*control);
+        const TPixels shown = ShownPixels(*control);
 
-        control->repaint();
+        RepaintWhole(*control);
         EXPECT_NE(PixelDifference(shown, {0, 0}, before), "") << control->Name << " changed";
         EXPECT_EQ(PixelDifference(shown, {0, 0}, ShownPixels(*control)), "")
             << control->Name << " shows what a repaint shows";

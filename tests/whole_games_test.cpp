@@ -40,9 +40,9 @@ TEST_P(WinGameTest, ShowsTheCountThenTheLineThenTheBoxThenTheWinThenANewGame) {
         paint(sender);
     };
     std::vector<std::string> seenWithTheBox;
-    AnswerNextBox([&](const QMessageBox& box) {
-        seenWithTheBox = {moveLabel->Caption(), lineOnScreen ? "line" : "no line",
-                          box.text().toStdString(), winLabel->Caption()};
+    AnswerNextBox([&](const HeadlessBox& box) {
+        seenWithTheBox = {moveLabel->Caption(), lineOnScreen ? "line" : "no line", box.Text,
+                          winLabel->Caption()};
     });
 
     for (const int column : game.columns) {
@@ -72,7 +72,7 @@ TEST_F(WholeGameTest, FullBoardWithoutFourIsADrawAndANewGame) {
     const int columns[] = {2, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3,
                            3, 3, 3, 6, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6};
     std::string box;
-    AnswerNextBox([&](const QMessageBox& shown) { box = shown.text().toStdString(); });
+    AnswerNextBox([&](const HeadlessBox& shown) { box = shown.Text; });
     for (size_t i = 0; i + 1 < std::size(columns); ++i) {
         PlayColumn(columns[i]);
         ASSERT_EQ(DiscsOnBoard(), int(i) + 1) << "a disc landed at every release";
@@ -99,7 +99,7 @@ TEST_F(WholeGameTest, GameAfterAWinOfPlayerTwoStartsWithPlayerOneOverColumnZero)
     EXPECT_EQ(form->Panel3->Caption(), "Joueur 1");
     EXPECT_EQ(HoverColumn, 0);
 
-    ClickStrip(Qt::LeftButton, StripColumnCentre(1));  // released before any pointer move
+    ClickStrip(TMouseButton::mbLeft, StripColumnCentre(1));  // released before any pointer move
 
     EXPECT_EQ(rules::CellAt(Board, 5, 0), 1);
     EXPECT_EQ(form->Panel3->Caption(), "Joueur 2");
@@ -126,7 +126,7 @@ TEST_F(WholeGameTest, RandomGamesGoAsTheRuleOperationsSay) {
         const bool gameOver = outcome == MoveOutcome::Won || outcome == MoveOutcome::Drawn;
         std::string box;
         if (gameOver) {
-            AnswerNextBox([&](const QMessageBox& shown) { box = shown.text().toStdString(); });
+            AnswerNextBox([&](const HeadlessBox& shown) { box = shown.Text; });
         }
         ResetCounters();
 

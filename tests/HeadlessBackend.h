@@ -1,0 +1,133 @@
+#pragma once
+
+// A backend with no window system, for the tests of windows: its windows keep what they
+// were asked to show and do, its input is what the test queued, its clock advances only
+// when the program pauses, and its message box is answered by the test.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/Backend.h"
+
+class HeadlessBackend;
+
+class HeadlessWindow : public TNativeWindow {
+  public:
+    HeadlessWindow(HeadlessBackend& backend, TWindowEvents& events);
+    ~HeadlessWindow() override;
+
+    void SetCaption(const std::string& caption) override { caption_ = caption; }
+    void SetClientSize(int width, int height) override;
+    void SetMinClientSize(int width, int height) override;
+    void SetIcon(const std::string& path) override { icon_ = path; }
+    void Show(int left, int top) override;
+    void Hide() override { shown_ = false; }
+    bool Shown() const override { return shown_; }
+    double PixelRatio() const override;
+    void Present(const TPixels& pixels, std::span<const TRect> rects) override;
+    void SetCapture(bool captured) override { captured_ = captured; }
+
+    const std::string& Caption() const { return caption_; }
+    const std::string& Icon() const { return icon_; }
+    TPoint ClientSize() const { return clientSize_; }
+    TPoint MinClientSize() const { return minClientSize_; }
+    TPoint Position() const { return position_; }
+    bool Captured() const { return captured_; }
+    // The rectangles of every Present since the record was last cleared, one list a call.
+    const std::vector<std::vector<TRect>>& Presents() const { return presents_; }
+    void ClearPresents() { presents_.clear(); }
+
+    TWindowEvents& Events() { return events_; }
+
+  private:
+    friend class HeadlessBackend;
+
+    HeadlessBackend& backend_;
+    TWindowEvents& events_;
+    std::string caption_;
+    std::string icon_;
+    TPoint clientSize_;
+    TPoint minClientSize_;
+    TPoint position_;
+    bool shown_ = false;
+    bool captured_ = false;
+    std::vector<std::vector<TRect>> presents_;
+};
+
+// A message box as the program asked for it.
+struct HeadlessBox {
+    TNativeWindow* Owner = nullptr;
+    std::string Title;
+    std::string Text;
+    // The program had been asked to close, so the box returned without waiting for anyone.
+    bool ClosedAtOnce = false;
+};
+
+class HeadlessBackend : public TBackend {
+  public:
+    struct Resize {
+        int Width = 0;
+        int Height = 0;
+    };
+    struct CloseRequest {};
+    using Input = std::variant<TPointerInput, Resize, CloseRequest>;
+
+    explicit HeadlessBackend(std::string programPath);
+    ~HeadlessBackend() override;
+
+    std::string ProgramPath() const override { return programPath_; }
+    std::unique_ptr<TNativeWindow> CreateNativeWindow(TWindowEvents& events) override;
+    void ProcessPending() override;
+    void WaitForInput() override;
+    void Wake() override { ++wakes_; }
+    void Sleep(unsigned milliseconds) override { clock_ += milliseconds; }
+    void ShowModalBox(TNativeWindow* owner, const std::string& title, const std::string& text,
+                      const std::function<bool()>& abandoned) override;
+    TTextSize MeasureText(const TFont& font, const std::string& text) override;
+    void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
+                  const TFont& font, TColor color, TTextAlign align,
+                  const std::string& text) override;
+    TColor SystemColor(TSystemColor color) override;
+
+    // Input that arrives for a window as the window system would deliver it, on the next
+    // turn of the event loop.
+    void Queue(TNativeWindow* window, Input input);
+    bool InputWaiting() const { return !queue_.empty(); }
+
+    // What the next box does while it is open: look at it, answer it, or act meanwhile. It
+    // answers that box only; a box opened when no test expects one fails the test.
+    void AnswerNextBox(std::function<void(const HeadlessBox&)> hook) { boxHook_ = std::move(hook); }
+    const std::vector<HeadlessBox>& Boxes() const { return boxes_; }
+
+    // The milliseconds the program has paused for since it started.
+    unsigned long long Clock() const { return clock_; }
+    int Wakes() const { return wakes_; }
+    const std::vector<HeadlessWindow*>& Windows() const { return windows_; }
+
+  private:
+    friend class HeadlessWindow;
+    void Forget(HeadlessWindow* window);
+    void Deliver(HeadlessWindow* window, const Input& input);
+
+    std::string programPath_;
+    // Every window shows this many device pixels to a logical pixel.
+    double ratio_;
+    std::vector<HeadlessWindow*> windows_;
+    std::deque<std::pair<HeadlessWindow*, Input>> queue_;
+    std::function<void(const HeadlessBox&)> boxHook_;
+    std::vector<HeadlessBox> boxes_;
+    unsigned long long clock_ = 0;
+    int wakes_ = 0;
+    int wakesSeen_ = 0;
+};
+
+// The backend of the application object that exists now.
+HeadlessBackend& Headless();
+
+// Its window of a form.
+HeadlessWindow& HeadlessWindowOf(const class TForm& form);
