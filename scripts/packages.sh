@@ -192,7 +192,10 @@ BUILD_PACKAGES=(cmake g++ make ninja-build pkgconf qt6-base-dev qt6-qpa-plugins 
 # window manager of some real-window tests; weston is the compositor of the Wayland tests,
 # which build a small shell for it against whichever libweston the distribution offers,
 # found through pkgconf; the Debian package is built with dpkg-dev and file, and checked
-# with lintian.
+# with lintian. The Windows program is cross-compiled with MinGW-w64 (the posix flavour,
+# whose C++ library has threads) and run under 64-bit Wine, with Wine's own fonts; Wine
+# draws with the X extensions below, which it only recommends, so they are named here.
 CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth
     xdotool x11-utils imagemagick desktop-file-utils appstream openbox weston libweston-N-dev
-    dpkg-dev file lintian)
+    dpkg-dev file lintian g++-mingw-w64-x86-64-posix wine wine64 fonts-wine libxrender1
+    libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1)

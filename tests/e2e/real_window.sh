@@ -5,36 +5,70 @@
 # a window manager sends it. With one (openbox), windows have frames, and the window manager
 # places them and gives them focus.
 #
-# Usage: real_window.sh CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]
+# The same cases run against the Linux program and against the Windows program under Wine:
+# Wine shows a Windows program's windows as X windows of their own and honours the window
+# manager's close request, so one script drives both. The few checks that hold for one of
+# them only say so where they are made.
+#
+# Usage: real_window.sh [--wine PREFIX] CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]
 #   CASE is one of: opens_and_closes, plays_a_game_to_a_win, closes_during_a_fall,
-#   double_clicks, release_lost_to_the_box, maximised_and_restored (with a window manager).
+#   double_clicks, release_lost_to_the_box, maximised_and_restored (with a window manager),
+#   plays_at_twice_the_size.
+#   --wine PREFIX runs PROGRAM, a Windows program, with Wine in that prefix (made by
+#   scripts/wine_prefix.sh); PROGRAM "none" then skips the case, with exit code 77.
 # Screenshots and the program's output are left in the working directory, named e2e_*.
 
 set -euo pipefail
 
-if (($# < 3 || $# > 4)) || [[ $# == 4 && $4 != window-manager ]]; then
-    echo "usage: $0 CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]" >&2
+usage() {
+    echo "usage: $0 [--wine PREFIX] CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]" >&2
     exit 2
+}
+WINE_PREFIX=''
+if [[ ${1:-} == --wine ]]; then
+    (($# >= 2)) || usage
+    WINE_PREFIX=$2
+    shift 2
+fi
+readonly WINE_PREFIX
+if (($# < 3 || $# > 4)) || [[ $# == 4 && $4 != window-manager ]]; then
+    usage
 fi
 readonly CASE=$1 PROGRAM=$2 SEND_CLOSE_REQUEST=$3
 WITH_WM=''
 if [[ ${4:-} == window-manager ]]; then WITH_WM=yes; fi
 readonly WITH_WM
-readonly SHOT_PREFIX="e2e_${CASE}${WITH_WM:+_wm}"
+readonly SHOT_PREFIX="e2e_${CASE}${WITH_WM:+_wm}${WINE_PREFIX:+_wine}"
+SCRIPTS="$(dirname "${BASH_SOURCE[0]}")/../../scripts"
+readonly SCRIPTS
 # shellcheck source=../../scripts/private_xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private_xvfb.sh"
+source "$SCRIPTS/private_xvfb.sh"
+
+if [[ -n $WINE_PREFIX && $PROGRAM == none ]]; then
+    echo "SKIP ($CASE): no Windows program was given; configure with" \
+        "-DQUATROLLE_WINDOWS_PROGRAM=build-windows/bin/quatrolle.exe, as ./check does"
+    exit 77
+fi
+# The program's window and its device pixels are this many times its logical size: the
+# desktop's scale is 200 %, which Qt takes from QT_SCALE_FACTOR and Wine from the display's
+# resolution in its registry (LogPixels, 96 at 100 %).
+SCALE=1
+if [[ $CASE == plays_at_twice_the_size ]]; then SCALE=2; fi
+readonly SCALE
 
 readonly CAPTION='Quatrolle 4: Par Tivor'
 readonly BOX_CAPTION='quatrolle'
 # Maximising and restoring the window matters most on a large screen.
 SCREEN_WIDTH=1024 SCREEN_HEIGHT=768
 if [[ $CASE == maximised_and_restored ]]; then SCREEN_WIDTH=3840 SCREEN_HEIGHT=2160; fi
+if ((SCALE == 2)); then SCREEN_WIDTH=2048 SCREEN_HEIGHT=1536; fi
 readonly SCREEN_WIDTH SCREEN_HEIGHT
 
 # The window's client area: the strip of seven 78-pixel columns on top, the board of six
 # rows of 52.5 pixels below it from y = 52.
 readonly COLUMNS=7 ROWS=6 COLUMN_WIDTH=78
-readonly STRIP_Y=23
+# Positions below are in device pixels, the logical ones times the scale.
+readonly STRIP_Y=$((23 * SCALE))
 
 # Every wait is bounded; the limits are generous because the program runs with sanitizers
 # and other tests may share the machine.
@@ -47,6 +81,8 @@ app_pid=''
 main_window=''
 origin_x=0 origin_y=0
 program_log=''
+wine_started=''
+LAUNCHER=()
 
 fail() {
     echo "FAIL ($CASE): $*" >&2
@@ -60,6 +96,7 @@ cleanup() {
         kill -KILL "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
     fi
+    stop_wine
     if [[ -n $wm_pid ]]; then
         kill -TERM "$wm_pid" 2>/dev/null || true
         wait "$wm_pid" 2>/dev/null || true
@@ -97,7 +134,18 @@ require_tools() {
     if [[ -n $WITH_WM ]]; then
         command -v openbox >/dev/null || fail "openbox is missing: install the Debian package openbox"
     fi
-    [[ -x $PROGRAM ]] || fail "the program $PROGRAM is not an executable file"
+    if [[ -n $WINE_PREFIX ]]; then
+        for tool in wine:wine wineserver:wine; do
+            package=${tool#*:}
+            tool=${tool%%:*}
+            command -v "$tool" >/dev/null || fail "$tool is missing: install the Debian package $package"
+        done
+        [[ -f $PROGRAM ]] || fail "the program $PROGRAM is not a file"
+        [[ -f $WINE_PREFIX/.quatrolle-prefix ]] ||
+            fail "$WINE_PREFIX is no prefix made by scripts/wine_prefix.sh"
+    else
+        [[ -x $PROGRAM ]] || fail "the program $PROGRAM is not an executable file"
+    fi
     [[ -x $SEND_CLOSE_REQUEST ]] || fail "the tool $SEND_CLOSE_REQUEST is not an executable file"
 }
 
@@ -139,6 +187,7 @@ start_xvfb() {
     start_private_xvfb "$work" "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" "$START_LIMIT" ||
         fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
     export QT_QPA_PLATFORM=xcb
+    if ((SCALE != 1)); then export QT_SCALE_FACTOR=$SCALE; fi
     timeout 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY refused a client"
 }
 
@@ -189,9 +238,32 @@ window_field() {
     timeout 10 xwininfo -id "$1" | sed -n "s/^ *$2: *//p"
 }
 
+# Under Wine, the program's process is the one `wine` becomes, which passes the program's
+# exit code on. Wine's server and the processes it starts for the session (explorer.exe
+# draws nothing without a window manager but keeps the X connection) outlive the program;
+# they are ended with the case, so that the next case, on another display, starts afresh.
+start_wine() {
+    # shellcheck source=../../scripts/wine_prefix.sh
+    source "$SCRIPTS/wine_prefix.sh"
+    use_wine_prefix "$WINE_PREFIX"
+    LAUNCHER=(wine)
+    wine_started=yes
+    stop_wine
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d $((96 * SCALE)) /f >"$work/wine-reg.log" 2>&1 ||
+        fail "could not set the display's resolution in the prefix: $(cat "$work/wine-reg.log")"
+}
+
+stop_wine() {
+    if [[ -n $wine_started ]]; then
+        timeout 10 wineserver -k >/dev/null 2>&1 || true
+        timeout 10 wineserver -w >/dev/null 2>&1 || true
+    fi
+}
+
 start_program() {
     program_log="${SHOT_PREFIX}_program${1:-}.log"
-    "$PROGRAM" >"$program_log" 2>&1 &
+    "${LAUNCHER[@]}" "$PROGRAM" >"$program_log" 2>&1 &
     app_pid=$!
     wait_for_program "$START_LIMIT" "a visible window captioned \"$CAPTION\"" find_main_window
     origin_x=$(window_field "$main_window" 'Absolute upper-left X')
@@ -225,7 +297,7 @@ expect_exit_code_zero() {
 }
 
 column_x() {
-    echo $((origin_x + COLUMN_WIDTH * $1 + COLUMN_WIDTH / 2))
+    echo $((origin_x + $(cell_x "$1")))
 }
 
 # Moves the pointer over a column of the strip and releases a button there.
@@ -241,8 +313,8 @@ shoot() {
 }
 
 # Client coordinates of the centre of a board cell.
-cell_x() { echo $((COLUMN_WIDTH * $1 + COLUMN_WIDTH / 2)); }
-cell_y() { echo $((52 + (105 * $1) / 2 + 26)); }
+cell_x() { echo $((SCALE * (COLUMN_WIDTH * $1 + COLUMN_WIDTH / 2))); }
+cell_y() { echo $((SCALE * (2 * 52 + 105 * $1 + 2 * 26) / 2)); }
 
 # Prints the colour names of client points ("x,y" each) of a screenshot, one a line.
 # Colours within a small distance of a known one take its name; others print as r,g,b.
@@ -427,12 +499,28 @@ case_opens_and_closes() {
         fail "the window manager put no frame around the window"
     fi
     geometry=$(window_field "$main_window" Width)x$(window_field "$main_window" Height)
-    geometry+=+$((origin_x - left))+$((origin_y - top))
-    [[ $geometry == 688x408+123+127 ]] ||
-        fail "the window's client area is $geometry with its frame's corner, expected 688x408+123+127"
-    local class
-    class=$(timeout 10 xprop -id "$main_window" WM_CLASS)
-    [[ $class == *'= "quatrolle", "quatrolle"' ]] || fail "unexpected class: $class"
+    if [[ -n $WINE_PREFIX ]]; then
+        # Wine puts the client area where Windows would, inside the frame Windows draws
+        # around it, and a window manager then frames that place again. Windows' frame is
+        # not an X window, so only its bounds are known: a border and a caption bar, each
+        # less than 16 and 48 pixels thick.
+        local border=$((origin_x - 123)) caption=$((origin_y - 127))
+        if [[ $geometry != 688x408 ]] ||
+            ! ((border > 0 && border < 16 && caption > border && caption < 48)); then
+            fail "the window's client area is ${geometry}+${origin_x}+${origin_y}, expected 688x408 inside a Windows frame whose corner is at 123,127"
+        fi
+    else
+        geometry+=+$((origin_x - left))+$((origin_y - top))
+        [[ $geometry == 688x408+123+127 ]] ||
+            fail "the window's client area is $geometry with its frame's corner, expected 688x408+123+127"
+    fi
+    # The desktop entry finds the Linux program's window by its class. Wine names a window's
+    # class after the program's file, which no desktop entry of ours names.
+    if [[ -z $WINE_PREFIX ]]; then
+        local class
+        class=$(timeout 10 xprop -id "$main_window" WM_CLASS)
+        [[ $class == *'= "quatrolle", "quatrolle"' ]] || fail "unexpected class: $class"
+    fi
     clear_expected_board
     wait_for_screen "${SHOT_PREFIX}_first_screen.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
         "the first screen: an empty board and player 1's disc over the first column"
@@ -475,8 +563,12 @@ case_plays_a_game_to_a_win() {
         timeout 10 xwininfo -id "$box" -tree | grep -q '^ *Parent window id: .*(the root window)' ||
             fail "the message box is not a top-level window"
     fi
-    timeout 10 xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
-        fail "the box is not marked modal for the window manager"
+    # Wine keeps a box modal by disabling its owner, as Windows does, and does not tell the
+    # window manager; the click on the main window below shows that it takes no input.
+    if [[ -z $WINE_PREFIX ]]; then
+        timeout 10 xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
+            fail "the box is not marked modal for the window manager"
+    fi
     # The box belongs to the game's window, so that window managers keep it above that window
     # and list it under the game.
     local owner
@@ -490,9 +582,16 @@ case_plays_a_game_to_a_win() {
     box_width=$(window_field "$box" Width)
     box_height=$(window_field "$box" Height)
     read -r left right top bottom <<<"$(frame_extents "$box")"
-    local off_x=$((2 * (box_x - left) + box_width + left + right - SCREEN_WIDTH))
-    local off_y=$((2 * (box_y - top) + box_height + top + bottom - SCREEN_HEIGHT))
-    ((off_x >= -2 && off_x <= 2 && off_y >= -2 && off_y <= 2)) ||
+    # Under Wine the box is centred with the frame Windows draws, which X does not see: its
+    # client area lies where Windows puts it, centred across and below the middle by the
+    # caption bar less the border, and a window manager frames it there.
+    local least_off_y=-2 most_off_y=2 centred=("$left" "$right" "$top" "$bottom")
+    if [[ -n $WINE_PREFIX ]]; then
+        least_off_y=1 most_off_y=48 centred=(0 0 0 0)
+    fi
+    local off_x=$((2 * (box_x - centred[0]) + box_width + centred[0] + centred[1] - SCREEN_WIDTH))
+    local off_y=$((2 * (box_y - centred[2]) + box_height + centred[2] + centred[3] - SCREEN_HEIGHT))
+    ((off_x >= -2 && off_x <= 2 && off_y >= least_off_y && off_y <= most_off_y)) ||
         fail "the box (${box_width}x${box_height}+${box_x}+${box_y}, frame $left $right $top $bottom) is not centred on the screen"
 
     # The board behind the box shows the four struck through: the black line covers the
@@ -707,8 +806,28 @@ case_maximised_and_restored() {
     expect_exit_code_zero "after the close request"
 }
 
+# At a desktop scale of 200 % the window opens at twice its logical size, with every
+# device pixel of it drawn, and plays as it does at 100 %.
+case_plays_at_twice_the_size() {
+    start_program
+    local size
+    size=$(window_field "$main_window" Width)x$(window_field "$main_window" Height)
+    [[ $size == $((688 * SCALE))x$((408 * SCALE)) ]] ||
+        fail "the window's client area is $size, expected $((688 * SCALE))x$((408 * SCALE))"
+    clear_expected_board
+    wait_for_screen "${SHOT_PREFIX}_first_screen.png" "$(expected_board)" "$(strip_with_disc 0 R)" \
+        "the first screen: an empty board and player 1's disc over the first column"
+    play_move 1 3 1
+    play_move 2 3 3
+    close_window
+    expect_exit_code_zero "after the close request"
+}
+
 require_tools
 start_xvfb
+if [[ -n $WINE_PREFIX ]]; then
+    start_wine
+fi
 if [[ -n $WITH_WM ]]; then
     start_window_manager
 fi
@@ -719,6 +838,7 @@ case $CASE in
     double_clicks) case_double_clicks ;;
     release_lost_to_the_box) case_release_lost_to_the_box ;;
     maximised_and_restored) case_maximised_and_restored ;;
+    plays_at_twice_the_size) case_plays_at_twice_the_size ;;
     *) fail "unknown case $CASE" ;;
 esac
 echo "PASS ($CASE)"
