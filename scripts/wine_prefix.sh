@@ -20,7 +20,7 @@ use_wine_prefix() {
 
 # What the prefix holds besides Wine's defaults. The number changes whenever this script
 # changes what it puts in, so that a prefix made by an older version is made again.
-readonly WINE_PREFIX_CONTENTS=1
+readonly WINE_PREFIX_CONTENTS=2
 readonly WINE_PREFIX_BOOT_LIMIT=180 WINE_PREFIX_STEP_LIMIT=60
 
 # Runs a Wine command with a bound, its output kept in the prefix's log.
@@ -72,7 +72,8 @@ prepare_wine_prefix() {
             exit 1
         }
         local font replacement
-        for font in 'Times New Roman=Liberation Serif' 'MS Sans Serif=Liberation Sans'; do
+        for font in 'Times New Roman=Liberation Serif' 'MS Sans Serif=Liberation Sans' \
+            'Microsoft Sans Serif=Liberation Sans'; do
             replacement=${font#*=}
             font=${font%%=*}
             wine_prefix_step "$WINE_PREFIX_STEP_LIMIT" wine reg add \

@@ -572,16 +572,19 @@ class Win32Backend final : public TBackend {
 
     // A font's height is the height of its characters' cell without the leading, in
     // logical pixels, as the window was designed; GDI takes it as a negative height.
+    // MS Sans Serif is a bitmap font drawn for a few small sizes, which turns coarse at
+    // 150 % and 200 %; Microsoft Sans Serif is its outline successor with the same shapes
+    // and metrics, and every Windows has it.
     HFONT FontFor(const TFont& font, double ratio) {
         const int height = std::max(1, ToDevice(font.Height, ratio));
         const auto key = std::make_tuple(font.Name, height, font.Bold);
         if (const auto found = fonts_.find(key); found != fonts_.end()) {
             return found->second;
         }
-        const HFONT created =
-            CreateFontW(-height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                        DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, Widen(font.Name).c_str());
+        const HFONT created = CreateFontW(
+            -height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+            OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+            Widen(font.Name == "MS Sans Serif" ? "Microsoft Sans Serif" : font.Name).c_str());
         fonts_.emplace(key, created);
         return created;
     }
