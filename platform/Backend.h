@@ -58,6 +58,8 @@ class TWindowEvents {
     virtual void PixelRatioChanged() = 0;
     // The close box, the system menu, or the session ending.
     virtual void CloseRequested() = 0;
+    // A message the window posted to itself through the system's queue has come round.
+    virtual void MessagePosted(unsigned msg, int wParam, int lParam) = 0;
 
   protected:
     ~TWindowEvents() = default;
@@ -83,6 +85,13 @@ class TNativeWindow {
     virtual void Present(const TPixels& pixels, std::span<const TRect> rects) = 0;
     // Keeps pointer input coming to this window wherever the pointer goes.
     virtual void SetCapture(bool captured) = 0;
+    // Queues a message for the window in the system's own queue, which hands it back through
+    // MessagePosted ahead of any input waiting then. A system without such a queue returns
+    // false, and the core queues the message itself.
+    virtual bool Post(unsigned msg, int wParam, int lParam) {
+        (void)msg, (void)wParam, (void)lParam;
+        return false;
+    }
 };
 
 struct TTextSize {

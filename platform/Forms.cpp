@@ -366,6 +366,11 @@ void TForm::CloseRequested() {
     }
 }
 
+void TForm::MessagePosted(unsigned msg, int wParam, int lParam) {
+    TMessage message{msg, wParam, lParam};
+    Dispatch(message);
+}
+
 TApplication::TApplication(const char* programPath) : backend_(CreateBackend(programPath)) {
     title_ = ApplicationTitle(backend_->ProgramPath());
     Application = this;
@@ -417,6 +422,10 @@ void TApplication::ReleaseCapture() {
 }
 
 void TApplication::Post(TForm* target, const TMessage& message) {
+    TNativeWindow* window = target->NativeWindow();
+    if (window && window->Post(message.Msg, message.WParam, message.LParam)) {
+        return;
+    }
     posted_.emplace_back(target, message);
     backend_->Wake();
 }

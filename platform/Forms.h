@@ -95,6 +95,7 @@ class TForm : public TWinControl, private TWindowEvents {
     void ClientResized(int width, int height) override;
     void PixelRatioChanged() override;
     void CloseRequested() override;
+    void MessagePosted(unsigned msg, int wParam, int lParam) override;
 
     void PaintTree(TControl& control, std::span<const TRect> rects, const TRect& clip);
     TRect ClipOf(const TControl& control) const;

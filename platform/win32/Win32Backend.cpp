@@ -260,6 +260,13 @@ class Win32Window final : public TNativeWindow {
         GdiFlush();
     }
 
+    // Windows hands posted messages to the window ahead of the input that was waiting when
+    // they were posted, which is what the game's own messages need.
+    bool Post(unsigned msg, int wParam, int lParam) override {
+        return PostMessageW(hwnd_, msg, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) !=
+               FALSE;
+    }
+
     void SetCapture(bool captured) override {
         if (captured) {
             ::SetCapture(hwnd_);
@@ -347,6 +354,9 @@ class Win32Window final : public TNativeWindow {
                 return 1;
             case WM_CLOSE:
                 events_.CloseRequested();
+                return 0;
+            case WM_USER:
+                events_.MessagePosted(message, static_cast<int>(wParam), static_cast<int>(lParam));
                 return 0;
             case WM_QUERYENDSESSION:
                 return TRUE;
