@@ -54,6 +54,9 @@ prepare_wine_prefix() {
         # desktop, and a Wayland session is not tried either.
         unset DISPLAY WAYLAND_DISPLAY
         rm -rf "$prefix"
+        # Wine makes a missing prefix only in a folder of the user's own, and a build tree
+        # that another user configured first is not; a folder made here is.
+        mkdir "$prefix"
         : >"$prefix.log"
         # shellcheck disable=SC2317 # the trap runs it
         finish() {
