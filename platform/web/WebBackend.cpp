@@ -30,14 +30,25 @@ struct QueuedEvent {
     double Y = 0;
 };
 
+// The JavaScript in the EM_JS blocks below is no C++ for clang-format to lay out.
+// clang-format off
+
 // Sets up the page once: the queue, the listeners and what the tests read. Positions are
 // CSS pixels of the canvas, which are the client area's logical pixels.
 EM_JS(void, web_setup, (), {
     const canvas = document.getElementById('window');
-    const page = Module.quatrolle = {queue : [], wake : null, leftHeld : false, boxOpen : false};
-    // What a test can read: frames presented, and frames that another one replaced before
-    // the browser had a chance to paint them.
-    const seen = window.quatrolle = {frames : 0, skipped : 0, framePending : false};
+    const page = Module.quatrolle = {queue: [], wake: null, leftHeld: false, late: 0};
+    // What a test can read: frames presented, pixels that others replaced before the browser
+    // had a chance to paint them, and for the last frames when each was presented and how
+    // long the program had worked on it since it last woke.
+    const seen = window.quatrolle = {
+        frames: 0,
+        skipped: 0,
+        painting: [],
+        times: [],
+        costs: [],
+        wokeAt: performance.now()
+    };
     const signal = () => {
         if (page.wake) {
             const wake = page.wake;
@@ -51,11 +62,11 @@ EM_JS(void, web_setup, (), {
         signal();
     };
     const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |
-                           (e.buttons & 1 ? 8 : 0) | (e.buttons & 2 ? 16 : 0) |
-                           (e.buttons & 4 ? 32 : 0);
+                          (e.buttons & 1 ? 8 : 0) | (e.buttons & 2 ? 16 : 0) |
+                          (e.buttons & 4 ? 32 : 0);
     const pointer = (kind, e) => {
         const r = canvas.getBoundingClientRect();
-        push([ kind, e.button, shiftOf(e), e.clientX - r.left, e.clientY - r.top ]);
+        push([kind, e.button, shiftOf(e), e.clientX - r.left, e.clientY - r.top]);
     };
     // The back and forward buttons play nothing.
     const played = (e) => e.button >= 0 && e.button <= 2;
@@ -75,7 +86,7 @@ EM_JS(void, web_setup, (), {
     canvas.addEventListener('pointermove', (e) => {
         // A second button pressed or released while another is held arrives as a move.
         if (e.button >= 0 && played(e)) {
-            const pressed = (e.buttons & [ 1, 4, 2 ][e.button]) != 0;
+            const pressed = (e.buttons & [1, 4, 2][e.button]) != 0;
             if (e.button == 0) {
                 page.leftHeld = pressed;
             }
@@ -101,16 +112,30 @@ EM_JS(void, web_setup, (), {
     };
     window.addEventListener('mouseup', keepPage);
     window.addEventListener('auxclick', keepPage);
+    // The ratio changes as the page is zoomed, which resizes the viewport too, or as it moves
+    // to another monitor, which a media query of the present ratio notices by no longer
+    // matching. The window hears of a new ratio before the size that comes with it.
     let ratio = window.devicePixelRatio;
-    window.addEventListener('resize', () => {
+    const noteRatio = () => {
         if (window.devicePixelRatio != ratio) {
             ratio = window.devicePixelRatio;
-            push([ 6, 0, 0, 0, 0 ]);
+            push([6, 0, 0, 0, 0]);
         }
-        push([ 5, 0, 0, window.innerWidth, window.innerHeight ]);
+    };
+    const watchRatio = () => {
+        const query = matchMedia('(resolution: ' + ratio + 'dppx)');
+        query.addEventListener('change', () => {
+            noteRatio();
+            watchRatio();
+        }, {once: true});
+    };
+    watchRatio();
+    window.addEventListener('resize', () => {
+        noteRatio();
+        push([5, 0, 0, window.innerWidth, window.innerHeight]);
     });
     // Leaving the page closes the window: the core ends its loop as for a close box.
-    window.addEventListener('pagehide', () => push([ 7, 0, 0, 0, 0 ]));
+    window.addEventListener('pagehide', () => push([7, 0, 0, 0, 0 ]));
     const box = document.getElementById('box');
     box.addEventListener('close', signal);
 });
@@ -128,8 +153,6 @@ EM_JS(int, web_take_event, (QueuedEvent * out), {
     return 1;
 });
 
-EM_JS(int, web_event_waiting, (), { return Module.quatrolle.queue.length > 0 ? 1 : 0; });
-
 // Returns once an event is queued, the box is closed, or the program has been woken.
 EM_ASYNC_JS(void, web_wait, (), {
     const page = Module.quatrolle;
@@ -139,6 +162,7 @@ EM_ASYNC_JS(void, web_wait, (), {
     }
     await new Promise((resolve) => { page.wake = resolve; });
     page.woken = false;
+    window.quatrolle.wokeAt = performance.now();
 });
 
 EM_JS(void, web_wake, (), {
@@ -149,11 +173,17 @@ EM_JS(void, web_wake, (), {
 
 // Sleeps for the time given, and at least until the browser has painted the frame presented
 // last, so that no frame of a fall is replaced before it reaches the screen. A hidden page
-// paints nothing, so there the time alone counts.
+// paints nothing, so there the time alone counts. The browser's timers wake a millisecond or
+// two late; a sleep that follows the last one at once is shortened by that much, so that the
+// pauses of a fall keep their pace however late each one wakes.
 EM_ASYNC_JS(void, web_sleep, (int milliseconds), {
+    const page = Module.quatrolle;
     const seen = window.quatrolle;
-    const timer = new Promise((resolve) => setTimeout(resolve, milliseconds));
-    if (seen.framePending && document.visibilityState == 'visible') {
+    const start = performance.now();
+    const followsLast = start - seen.wokeAt < milliseconds;
+    const wait = Math.max(0, milliseconds - (followsLast ? page.late : 0));
+    const timer = new Promise((resolve) => setTimeout(resolve, wait));
+    if (seen.painting.length > 0 && document.visibilityState == "visible") {
         // Animation frame callbacks run just before the browser paints; a task queued from
         // one runs after that paint.
         await Promise.all([
@@ -162,24 +192,40 @@ EM_ASYNC_JS(void, web_sleep, (int milliseconds), {
     } else {
         await timer;
     }
+    seen.wokeAt = performance.now();
+    page.late = Math.min(milliseconds, Math.max(0, seen.wokeAt - (start + wait)));
 });
 
-EM_JS(void, web_present, (const std::uint8_t* rgba, int left, int top, int width, int height),
-      {
-          const canvas = document.getElementById('window');
-          const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-          canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), left, top);
-      });
+// Puts the pixels on the canvas, and notes them for the tests as waiting to be painted: they
+// count as skipped if others replace them before the browser has painted them.
+EM_JS(void, web_present, (const std::uint8_t* rgba, int left, int top, int width, int height), {
+    const canvas = document.getElementById('window');
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), left, top);
+    const seen = window.quatrolle;
+    const right = left + width;
+    const bottom = top + height;
+    if (seen.painting.some((r) => left < r[2] && r[0] < right && top < r[3] && r[1] < bottom)) {
+        seen.skipped++;
+    }
+    if (seen.painting.length == 0) {
+        requestAnimationFrame(() => { seen.painting = []; });
+    }
+    seen.painting.push([left, top, right, bottom]);
+});
 
-// Counts a presented frame for the tests, and whether it replaced one not yet painted.
+// Counts a presented frame for the tests, with when it came and how long the program had
+// worked on it since it last woke.
 EM_JS(void, web_count_frame, (), {
     const seen = window.quatrolle;
     seen.frames++;
-    if (seen.framePending) {
-        seen.skipped++;
+    const now = performance.now();
+    seen.times.push(now);
+    seen.costs.push(now - seen.wokeAt);
+    if (seen.times.length > 256) {
+        seen.times.shift();
+        seen.costs.shift();
     }
-    seen.framePending = true;
-    requestAnimationFrame(() => { seen.framePending = false; });
 });
 
 // The canvas's backing store is the device pixels; its size on the page is the logical one,
@@ -198,9 +244,7 @@ EM_JS(void, web_set_title, (const char* caption), { document.title = UTF8ToStrin
 EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(int, web_viewport_width, (), { return window.innerWidth; });
 EM_JS(int, web_viewport_height, (), { return window.innerHeight; });
-EM_JS(void, web_show_canvas, (int shown), {
-    document.getElementById('window').hidden = !shown;
-});
+EM_JS(void, web_show_canvas, (int shown), { document.getElementById('window').hidden = !shown; });
 
 // The core ends a capture when the left button is no longer held, or a box opens; the
 // browser ends it by itself with the release, so it is ended here only while the left button
@@ -255,8 +299,14 @@ EM_JS(void, web_draw_text,
       (std::uint8_t * rgba, int width, int height, const char* family, double size, int bold,
        int red, int green, int blue, double x, double baseline, const char* text),
       {
-          const canvas = new OffscreenCanvas(width, height);
-          const context = canvas.getContext('2d');
+          const page = Module.quatrolle;
+          if (!page.text) {
+              page.text =
+                  new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
+          }
+          const context = page.text;
+          context.canvas.width = width;
+          context.canvas.height = height;
           const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
           context.putImageData(new ImageData(pixels, width, height), 0, 0);
           context.font = (bold ? 'bold ' : "") + size + 'px ' + UTF8ToString(family);
@@ -265,6 +315,8 @@ EM_JS(void, web_draw_text,
           context.fillText(UTF8ToString(text), x, baseline);
           HEAPU8.set(context.getImageData(0, 0, width, height).data, rgba);
       });
+
+// clang-format on
 
 TRect Intersect(const TRect& a, const TRect& b) {
     TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
@@ -448,8 +500,8 @@ class WebBackend final : public TBackend {
             x = (box.Width() - metrics.Width) / 2;
             top = (box.Height() - (metrics.Ascent + metrics.Descent)) / 2;
         }
-        web_draw_text(rgba.data(), width, height, FamilyOf(font.Name), size, font.Bold,
-                      color.Red, color.Green, color.Blue, box.Left + x - changed.Left,
+        web_draw_text(rgba.data(), width, height, FamilyOf(font.Name), size, font.Bold, color.Red,
+                      color.Green, color.Blue, box.Left + x - changed.Left,
                       box.Top + top + metrics.Ascent - changed.Top, text.c_str());
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* from = rgba.data() + static_cast<std::size_t>(y) * width * 4;
@@ -486,8 +538,7 @@ class WebBackend final : public TBackend {
             const auto kind = static_cast<EventKind>(event.Kind);
             switch (kind) {
                 case EventKind::Resize:
-                    window_->ViewportResized(static_cast<int>(event.X),
-                                             static_cast<int>(event.Y));
+                    window_->ViewportResized(static_cast<int>(event.X), static_cast<int>(event.Y));
                     break;
                 case EventKind::Ratio:
                     window_->Events().PixelRatioChanged();
@@ -505,9 +556,8 @@ class WebBackend final : public TBackend {
     }
 
     static TPointerInput PointerOf(EventKind kind, const QueuedEvent& event) {
-        TPointerInput input{.Shift = static_cast<TShiftState>(event.Shift),
-                            .X = event.X,
-                            .Y = event.Y};
+        TPointerInput input{
+            .Shift = static_cast<TShiftState>(event.Shift), .X = event.X, .Y = event.Y};
         switch (kind) {
             case EventKind::Press:
                 input.Action = TPointerAction::Press;
