@@ -38,13 +38,14 @@ struct QueuedEvent {
 EM_JS(void, web_setup, (), {
     const canvas = document.getElementById('window');
     const page = Module.quatrolle = {queue: [], wake: null, leftHeld: false, late: 0};
-    // What a test can read: frames presented, pixels that others replaced before the browser
+    // What a test can read: frames presented, frames that others replaced before the browser
     // had a chance to paint them, and for the last frames when each was presented and how
     // long the program had worked on it since it last woke.
     const seen = window.quatrolle = {
         frames: 0,
         skipped: 0,
-        painting: [],
+        painting: false,
+        pausedSince: false,
         times: [],
         costs: [],
         wokeAt: performance.now()
@@ -183,7 +184,7 @@ EM_ASYNC_JS(void, web_sleep, (int milliseconds), {
     const followsLast = start - seen.wokeAt < milliseconds;
     const wait = Math.max(0, milliseconds - (followsLast ? page.late : 0));
     const timer = new Promise((resolve) => setTimeout(resolve, wait));
-    if (seen.painting.length > 0 && document.visibilityState == "visible") {
+    if (seen.painting && document.visibilityState == "visible") {
         // Animation frame callbacks run just before the browser paints; a task queued from
         // one runs after that paint.
         await Promise.all([
@@ -193,25 +194,26 @@ EM_ASYNC_JS(void, web_sleep, (int milliseconds), {
         await timer;
     }
     seen.wokeAt = performance.now();
+    seen.pausedSince = true;
     page.late = Math.min(milliseconds, Math.max(0, seen.wokeAt - (start + wait)));
 });
 
-// Puts the pixels on the canvas, and notes them for the tests as waiting to be painted: they
-// count as skipped if others replace them before the browser has painted them.
+// Puts the pixels on the canvas, and notes for the tests that they wait to be painted. A frame
+// counts as skipped when the program paused after it and then presented another before the
+// browser had painted it: the players never saw what the pause was meant to show.
 EM_JS(void, web_present, (const std::uint8_t* rgba, int left, int top, int width, int height), {
     const canvas = document.getElementById('window');
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), left, top);
     const seen = window.quatrolle;
-    const right = left + width;
-    const bottom = top + height;
-    if (seen.painting.some((r) => left < r[2] && r[0] < right && top < r[3] && r[1] < bottom)) {
+    if (seen.painting && seen.pausedSince) {
         seen.skipped++;
     }
-    if (seen.painting.length == 0) {
-        requestAnimationFrame(() => { seen.painting = []; });
+    if (!seen.painting) {
+        requestAnimationFrame(() => { seen.painting = false; });
     }
-    seen.painting.push([left, top, right, bottom]);
+    seen.painting = true;
+    seen.pausedSince = false;
 });
 
 // Counts a presented frame for the tests, with when it came and how long the program had

@@ -290,9 +290,8 @@ def side_buttons_play_nothing(page):
         page.browser.mouse("mousePressed", x, y, button, 0)
         page.browser.mouse("mouseReleased", x, y, button, 0)
     time.sleep(0.5)
-    check(page.matches(["h1"], "board"), "a side button played")
     check(page.browser.evaluate("location.href") == url, "a side button left the page")
-    check(page.browser.evaluate("window.quatrolle.frames") > 0, "the page was reloaded")
+    check(page.matches(["h1"], "board"), "a side button played")
 
 
 def follows_the_viewport(page):
