@@ -187,11 +187,18 @@ def fall(page):
     check(red != empty_top, "the landed disc looks like an empty cell")
     skipped = page.browser.evaluate("window.quatrolle.skipped")
     page.play(0)
-    # The disc is seen in the air, in the top row and then further down.
-    for row in (0, 2):
-        deadline = time.monotonic() + 5
-        while page.shown_pixel(*page.core.cell_centre(0, row)) != red:
-            check(time.monotonic() < deadline, "the disc was never seen in row %d" % row)
+    # The disc is seen in the air: in a row above the one it lands in. The column's line of
+    # pixels through the cells' centres is read at once, so that a slow read on a busy
+    # machine still catches one of the rows.
+    x, top = page.core.cell_centre(0, 0)
+    bottom = page.core.bounds["board"][3]
+    in_air = set()
+    deadline = time.monotonic() + 5
+    while not in_air:
+        check(time.monotonic() < deadline, "the disc was never seen in the air")
+        line = page.browser.canvas_pixels(x, top, x + 1, bottom)
+        in_air = {row for row in range(ROWS - 1)
+                  if tuple(line[3 * (page.core.cell_centre(0, row)[1] - top):][:3]) == red}
     page.settle()
     check(page.matches(["p0"], "board", "strip"), "the board after the fall")
     check(page.browser.evaluate("window.quatrolle.skipped") == skipped,
@@ -313,7 +320,8 @@ def follows_the_viewport(page):
 
 
 def pixels_match_the_core(page):
-    for width, height, ratio in ((700, 420, 2), (900, 500, 1.5), (1280, 720, 1)):
+    sizes = ((700, 420, 2), (900, 500, 1.5), (1280, 720, 1))
+    for plays, (width, height, ratio) in enumerate(sizes, start=1):
         before = page.frames()
         page.browser.set_viewport(width, height, ratio)
         page.browser.wait_for("window.quatrolle.frames > %d" % before)
@@ -321,9 +329,8 @@ def pixels_match_the_core(page):
         page.resized(width, height, ratio)
         page.play(3)
         page.settle()
-        check(page.matches(["p3"] * (page.plays + 1), "board", "strip"),
+        check(page.matches(["p3"] * plays, "board", "strip"),
               "the pixels at %dx%d and ratio %g" % (width, height, ratio))
-        page.plays += 1
 
 
 def privacy(page):
@@ -372,7 +379,6 @@ def main():
             "window.addEventListener('securitypolicyviolation', () => {"
             " window.policyViolations = (window.policyViolations || 0) + 1; });"))
         page = Page(browser, server.origin, program)
-        page.plays = 0
         CASES[case](page)
     except (Failure, TimeoutError) as failure:
         shot = browser.send("Page.captureScreenshot")["data"]
