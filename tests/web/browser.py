@@ -68,7 +68,12 @@ class Browser:
                                  flatten=True)["sessionId"]
 
     def close(self):
-        if getattr(self, "process", None):
+        """Ends Chromium and removes its profile. Asked to close, Chromium ends its helper
+        processes as well, which would otherwise still be writing into the profile."""
+        try:
+            self.send("Browser.close", session=False)
+            self.process.wait(timeout=10)
+        except Exception:
             self.process.kill()
             self.process.wait(timeout=30)
         shutil.rmtree(self.profile, ignore_errors=True)
