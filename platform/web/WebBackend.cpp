@@ -1,0 +1,590 @@
+// The backend for a web page, built with Emscripten: the page is the window. One canvas
+// shows the core's device pixels, the page's pointer, resize and close events come back to
+// the core, a <dialog> is the modal box, and the browser's 2D canvas draws the text.
+//
+// The browser hands events to JavaScript only while the program is not running, so the
+// program's waits and sleeps give control back to it (Asyncify). The event listeners only
+// queue what happened; the core's event loop takes it from the queue, as it does from a
+// window system's.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Backend.h"
+
+namespace {
+
+// What a queued event is, as the listeners in the page write it.
+enum class EventKind : int { Press = 1, DoublePress, Move, Release, Resize, Ratio, Close };
+
+// The fields of one queued event, in the order the page writes them.
+struct QueuedEvent {
+    int Kind = 0;
+    int Button = 0;  // 0 left, 1 middle, 2 right, as the DOM numbers them
+    int Shift = 0;
+    double X = 0;  // pointer position in CSS pixels, or the viewport's size
+    double Y = 0;
+};
+
+// The JavaScript in the EM_JS blocks below is no C++ for clang-format to lay out.
+// clang-format off
+
+// Sets up the page once: the queue, the listeners and what the tests read. Positions are
+// CSS pixels of the canvas, which are the client area's logical pixels.
+EM_JS(void, web_setup, (), {
+    const canvas = document.getElementById('window');
+    const page = Module.quatrolle = {queue: [], wake: null, leftHeld: false, late: 0};
+    // What a test can read: frames presented, frames that others replaced before the browser
+    // had a chance to paint them, and for the last frames when each was presented and how
+    // long the program had worked on it since it last woke.
+    const seen = window.quatrolle = {
+        frames: 0,
+        skipped: 0,
+        painting: false,
+        pausedSince: false,
+        times: [],
+        costs: [],
+        wokeAt: performance.now()
+    };
+    const signal = () => {
+        if (page.wake) {
+            const wake = page.wake;
+            page.wake = null;
+            wake();
+        }
+    };
+    page.signal = signal;
+    const push = (event) => {
+        page.queue.push(event);
+        signal();
+    };
+    const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |
+                          (e.buttons & 1 ? 8 : 0) | (e.buttons & 2 ? 16 : 0) |
+                          (e.buttons & 4 ? 32 : 0);
+    const pointer = (kind, e) => {
+        const r = canvas.getBoundingClientRect();
+        push([kind, e.button, shiftOf(e), e.clientX - r.left, e.clientY - r.top]);
+    };
+    // The back and forward buttons play nothing.
+    const played = (e) => e.button >= 0 && e.button <= 2;
+    canvas.addEventListener('pointerdown', (e) => {
+        if (!played(e)) {
+            return;
+        }
+        // The left button keeps the pointer's events coming to the window wherever the
+        // pointer goes until it is released; the others do not.
+        if (e.button == 0) {
+            page.leftHeld = true;
+            page.pointerId = e.pointerId;
+            canvas.setPointerCapture(e.pointerId);
+        }
+        pointer(e.detail == 2 ? 2 : 1, e);
+    });
+    canvas.addEventListener('pointermove', (e) => {
+        // A second button pressed or released while another is held arrives as a move.
+        if (e.button >= 0 && played(e)) {
+            const pressed = (e.buttons & [1, 4, 2][e.button]) != 0;
+            if (e.button == 0) {
+                page.leftHeld = pressed;
+            }
+            pointer(pressed ? 1 : 4, e);
+        } else {
+            pointer(3, e);
+        }
+    });
+    canvas.addEventListener('pointerup', (e) => {
+        if (!played(e)) {
+            return;
+        }
+        if (e.button == 0) {
+            page.leftHeld = false;
+        }
+        pointer(4, e);
+    });
+    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    const keepPage = (e) => {
+        if (e.button > 2) {
+            e.preventDefault();
+        }
+    };
+    window.addEventListener('mouseup', keepPage);
+    window.addEventListener('auxclick', keepPage);
+    // The ratio changes as the page is zoomed, which resizes the viewport too, or as it moves
+    // to another monitor, which a media query of the present ratio notices by no longer
+    // matching. The window hears of a new ratio before the size that comes with it.
+    let ratio = window.devicePixelRatio;
+    const noteRatio = () => {
+        if (window.devicePixelRatio != ratio) {
+            ratio = window.devicePixelRatio;
+            push([6, 0, 0, 0, 0]);
+        }
+    };
+    const watchRatio = () => {
+        const query = matchMedia('(resolution: ' + ratio + 'dppx)');
+        query.addEventListener('change', () => {
+            noteRatio();
+            watchRatio();
+        }, {once: true});
+    };
+    watchRatio();
+    window.addEventListener('resize', () => {
+        noteRatio();
+        push([5, 0, 0, window.innerWidth, window.innerHeight]);
+    });
+    // Leaving the page closes the window: the core ends its loop as for a close box.
+    window.addEventListener('pagehide', () => push([7, 0, 0, 0, 0 ]));
+    const box = document.getElementById('box');
+    box.addEventListener('close', signal);
+});
+
+EM_JS(int, web_take_event, (QueuedEvent * out), {
+    const e = Module.quatrolle.queue.shift();
+    if (!e) {
+        return 0;
+    }
+    HEAP32[out >> 2] = e[0];
+    HEAP32[(out >> 2) + 1] = e[1];
+    HEAP32[(out >> 2) + 2] = e[2];
+    HEAPF64[(out + 16) >> 3] = e[3];
+    HEAPF64[(out + 24) >> 3] = e[4];
+    return 1;
+});
+
+// Returns once an event is queued, the box is closed, or the program has been woken.
+EM_ASYNC_JS(void, web_wait, (), {
+    const page = Module.quatrolle;
+    if (page.queue.length > 0 || page.woken) {
+        page.woken = false;
+        return;
+    }
+    await new Promise((resolve) => { page.wake = resolve; });
+    page.woken = false;
+    window.quatrolle.wokeAt = performance.now();
+});
+
+EM_JS(void, web_wake, (), {
+    const page = Module.quatrolle;
+    page.woken = true;
+    page.signal();
+});
+
+// Sleeps for the time given, and at least until the browser has painted the frame presented
+// last, so that no frame of a fall is replaced before it reaches the screen. A hidden page
+// paints nothing, so there the time alone counts. The browser's timers wake a millisecond or
+// two late; a sleep that follows the last one at once is shortened by that much, so that the
+// pauses of a fall keep their pace however late each one wakes.
+EM_ASYNC_JS(void, web_sleep, (int milliseconds), {
+    const page = Module.quatrolle;
+    const seen = window.quatrolle;
+    const start = performance.now();
+    const followsLast = start - seen.wokeAt < milliseconds;
+    const wait = Math.max(0, milliseconds - (followsLast ? page.late : 0));
+    const timer = new Promise((resolve) => setTimeout(resolve, wait));
+    if (seen.painting && document.visibilityState == "visible") {
+        // Animation frame callbacks run just before the browser paints; a task queued from
+        // one runs after that paint.
+        await Promise.all([
+            timer, new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))
+        ]);
+    } else {
+        await timer;
+    }
+    seen.wokeAt = performance.now();
+    seen.pausedSince = true;
+    page.late = Math.min(milliseconds, Math.max(0, seen.wokeAt - (start + wait)));
+});
+
+// Puts the pixels on the canvas, and notes for the tests that they wait to be painted. A frame
+// counts as skipped when the program paused after it and then presented another before the
+// browser had painted it: the players never saw what the pause was meant to show.
+EM_JS(void, web_present, (const std::uint8_t* rgba, int left, int top, int width, int height), {
+    const canvas = document.getElementById('window');
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), left, top);
+    const seen = window.quatrolle;
+    if (seen.painting && seen.pausedSince) {
+        seen.skipped++;
+    }
+    if (!seen.painting) {
+        requestAnimationFrame(() => { seen.painting = false; });
+    }
+    seen.painting = true;
+    seen.pausedSince = false;
+});
+
+// Counts a presented frame for the tests, with when it came and how long the program had
+// worked on it since it last woke.
+EM_JS(void, web_count_frame, (), {
+    const seen = window.quatrolle;
+    seen.frames++;
+    const now = performance.now();
+    seen.times.push(now);
+    seen.costs.push(now - seen.wokeAt);
+    if (seen.times.length > 256) {
+        seen.times.shift();
+        seen.costs.shift();
+    }
+});
+
+// The canvas's backing store is the device pixels; its size on the page is the logical one,
+// so that one device pixel of the core is one pixel of the screen.
+EM_JS(void, web_size_canvas, (int width, int height, double ratio), {
+    const canvas = document.getElementById('window');
+    if (canvas.width != width || canvas.height != height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    canvas.style.width = (width / ratio) + 'px';
+    canvas.style.height = (height / ratio) + 'px';
+});
+
+EM_JS(void, web_set_title, (const char* caption), { document.title = UTF8ToString(caption); });
+EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(int, web_viewport_width, (), { return window.innerWidth; });
+EM_JS(int, web_viewport_height, (), { return window.innerHeight; });
+EM_JS(void, web_show_canvas, (int shown), { document.getElementById('window').hidden = !shown; });
+
+// The core ends a capture when the left button is no longer held, or a box opens; the
+// browser ends it by itself with the release, so it is ended here only while the left button
+// is still down, as when a box opens.
+EM_JS(void, web_release_capture, (), {
+    const canvas = document.getElementById('window');
+    const page = Module.quatrolle;
+    if (page.leftHeld && canvas.hasPointerCapture(page.pointerId)) {
+        canvas.releasePointerCapture(page.pointerId);
+    }
+});
+
+EM_JS(void, web_open_box, (const char* title, const char* text), {
+    document.getElementById('box-title').textContent = UTF8ToString(title);
+    document.getElementById('box-text').textContent = UTF8ToString(text);
+    const box = document.getElementById('box');
+    box.returnValue = "";
+    box.showModal();
+    document.getElementById('box-ok').focus();
+});
+
+EM_JS(int, web_box_open, (), { return document.getElementById('box').open ? 1 : 0; });
+EM_JS(void, web_close_box, (), { document.getElementById('box').close(); });
+
+// CSS font lists for the window's fonts: the families it was designed with are Windows'
+// own, which the page asks for first, then their metric-compatible Liberation fonts, then
+// the browser's generic family.
+const char* FamilyOf(const std::string& name) {
+    if (name == "Times New Roman") {
+        return "\"Times New Roman\", \"Liberation Serif\", serif";
+    }
+    return "Arial, \"Liberation Sans\", sans-serif";
+}
+
+EM_JS(void, web_measure_text,
+      (const char* family, double size, int bold, const char* text, double* out), {
+          const page = Module.quatrolle;
+          if (!page.measure) {
+              page.measure = new OffscreenCanvas(1, 1).getContext('2d');
+          }
+          const context = page.measure;
+          context.font = (bold ? 'bold ' : "") + size + 'px ' + UTF8ToString(family);
+          const metrics = context.measureText(UTF8ToString(text));
+          HEAPF64[out >> 3] = metrics.width;
+          HEAPF64[(out >> 3) + 1] = metrics.fontBoundingBoxAscent;
+          HEAPF64[(out >> 3) + 2] = metrics.fontBoundingBoxDescent;
+      });
+
+// Draws the text onto the RGBA pixels of `width` x `height`, which hold what lies beneath it,
+// at the position of its baseline's left end.
+EM_JS(void, web_draw_text,
+      (std::uint8_t * rgba, int width, int height, const char* family, double size, int bold,
+       int red, int green, int blue, double x, double baseline, const char* text),
+      {
+          const page = Module.quatrolle;
+          if (!page.text) {
+              page.text =
+                  new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
+          }
+          const context = page.text;
+          context.canvas.width = width;
+          context.canvas.height = height;
+          const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+          context.putImageData(new ImageData(pixels, width, height), 0, 0);
+          context.font = (bold ? 'bold ' : "") + size + 'px ' + UTF8ToString(family);
+          context.fillStyle = 'rgb(' + red + ',' + green + ',' + blue + ')';
+          context.textBaseline = 'alphabetic';
+          context.fillText(UTF8ToString(text), x, baseline);
+          HEAPU8.set(context.getImageData(0, 0, width, height).data, rgba);
+      });
+
+// clang-format on
+
+TRect Intersect(const TRect& a, const TRect& b) {
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+    if (r.Right <= r.Left || r.Bottom <= r.Top) {
+        return {};
+    }
+    return r;
+}
+
+struct TextMetrics {
+    double Width = 0;
+    double Ascent = 0;
+    double Descent = 0;
+};
+
+TextMetrics Measure(const TFont& font, double size, const std::string& text) {
+    double out[3] = {};
+    web_measure_text(FamilyOf(font.Name), size, font.Bold, text.c_str(), out);
+    return {out[0], out[1], out[2]};
+}
+
+double FontSize(const TFont& font) {
+    // A font without a height of its own is the page's usual small text.
+    return font.Height > 0 ? font.Height : 11;
+}
+
+class WebWindow final : public TNativeWindow {
+  public:
+    explicit WebWindow(TWindowEvents& events) : events_(events) {}
+
+    TWindowEvents& Events() { return events_; }
+
+    void SetCaption(const std::string& caption) override { web_set_title(caption.c_str()); }
+
+    // The page's viewport decides the client area's size; what the program asks for is
+    // answered with it once the window shows.
+    void SetClientSize(int, int) override {}
+
+    void SetMinClientSize(int width, int height) override {
+        minWidth_ = width;
+        minHeight_ = height;
+    }
+
+    // The page names its icon itself.
+    void SetIcon(const std::string&) override {}
+
+    void Show(int, int) override {
+        shown_ = true;
+        web_show_canvas(1);
+        ViewportResized(web_viewport_width(), web_viewport_height());
+    }
+
+    void Hide() override {
+        shown_ = false;
+        web_show_canvas(0);
+    }
+
+    bool Shown() const override { return shown_; }
+    double PixelRatio() const override { return web_ratio(); }
+
+    void Present(const TPixels& pixels, std::span<const TRect> rects) override {
+        web_size_canvas(pixels.Width, pixels.Height, PixelRatio());
+        for (const TRect& rect : rects) {
+            const TRect r = Intersect(rect, {0, 0, pixels.Width, pixels.Height});
+            if (r.Width() <= 0) {
+                continue;
+            }
+            rgba_.resize(static_cast<std::size_t>(r.Width()) * r.Height() * 4);
+            std::uint8_t* to = rgba_.data();
+            for (int y = r.Top; y < r.Bottom; ++y) {
+                const std::uint32_t* from = pixels.Row(y) + r.Left;
+                for (int x = 0; x < r.Width(); ++x) {
+                    const std::uint32_t pixel = from[x];
+                    *to++ = static_cast<std::uint8_t>(pixel >> 16);
+                    *to++ = static_cast<std::uint8_t>(pixel >> 8);
+                    *to++ = static_cast<std::uint8_t>(pixel);
+                    *to++ = 255;
+                }
+            }
+            web_present(rgba_.data(), r.Left, r.Top, r.Width(), r.Height());
+        }
+        web_count_frame();
+    }
+
+    void SetCapture(bool captured) override {
+        if (!captured) {
+            web_release_capture();
+        }
+    }
+
+    // The client area follows the viewport, but never below the window's smallest size;
+    // below it the page scrolls.
+    void ViewportResized(int width, int height) {
+        events_.ClientResized(std::max(width, minWidth_), std::max(height, minHeight_));
+    }
+
+  private:
+    TWindowEvents& events_;
+    std::vector<std::uint8_t> rgba_;
+    int minWidth_ = 0;
+    int minHeight_ = 0;
+    bool shown_ = false;
+};
+
+class WebBackend final : public TBackend {
+  public:
+    WebBackend() { web_setup(); }
+
+    // The page has no program file; the name gives the title the box is shown under.
+    std::string ProgramPath() const override { return "quatrolle"; }
+
+    std::unique_ptr<TNativeWindow> CreateNativeWindow(TWindowEvents& events) override {
+        auto window = std::make_unique<WebWindow>(events);
+        window_ = window.get();
+        return window;
+    }
+
+    void ProcessPending() override { Dispatch(true); }
+
+    void WaitForInput() override {
+        web_wait();
+        ProcessPending();
+    }
+
+    void Wake() override { web_wake(); }
+
+    void Sleep(unsigned milliseconds) override { web_sleep(static_cast<int>(milliseconds)); }
+
+    void ShowModalBox(TNativeWindow*, const std::string& title, const std::string& text,
+                      const std::function<bool()>& abandoned) override {
+        if (abandoned()) {
+            return;
+        }
+        web_release_capture();
+        web_open_box(title.c_str(), text.c_str());
+        // The window keeps its size and its close, but its pointer input goes nowhere while
+        // the box is open.
+        while (web_box_open() && !abandoned()) {
+            web_wait();
+            Dispatch(false);
+        }
+        if (web_box_open()) {
+            web_close_box();
+        }
+    }
+
+    TTextSize MeasureText(const TFont& font, const std::string& text) override {
+        const TextMetrics metrics = Measure(font, FontSize(font), text);
+        return {static_cast<int>(std::ceil(metrics.Width)),
+                static_cast<int>(std::ceil(metrics.Ascent + metrics.Descent))};
+    }
+
+    void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
+                  const TFont& font, TColor color, TTextAlign align,
+                  const std::string& text) override {
+        const TRect changed = Intersect(Intersect(clip, box), {0, 0, pixels.Width, pixels.Height});
+        if (changed.Width() <= 0) {
+            return;
+        }
+        // The text is drawn over a copy of what lies beneath it, so that its smoothed edges
+        // blend with it; the copy then goes back within the clip.
+        const int width = changed.Width();
+        const int height = changed.Height();
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* from = pixels.Row(changed.Top + y) + changed.Left;
+            std::uint8_t* to = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+            for (int x = 0; x < width; ++x) {
+                to[4 * x] = static_cast<std::uint8_t>(from[x] >> 16);
+                to[4 * x + 1] = static_cast<std::uint8_t>(from[x] >> 8);
+                to[4 * x + 2] = static_cast<std::uint8_t>(from[x]);
+                to[4 * x + 3] = 255;
+            }
+        }
+        const double size = FontSize(font) * ratio;
+        const TextMetrics metrics = Measure(font, size, text);
+        double x = 0;
+        double top = 0;
+        if (align == TTextAlign::Centre) {
+            x = (box.Width() - metrics.Width) / 2;
+            top = (box.Height() - (metrics.Ascent + metrics.Descent)) / 2;
+        }
+        web_draw_text(rgba.data(), width, height, FamilyOf(font.Name), size, font.Bold, color.Red,
+                      color.Green, color.Blue, box.Left + x - changed.Left,
+                      box.Top + top + metrics.Ascent - changed.Top, text.c_str());
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* from = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+            std::uint32_t* to = pixels.Row(changed.Top + y) + changed.Left;
+            for (int x = 0; x < width; ++x) {
+                to[x] = PackColor({from[4 * x], from[4 * x + 1], from[4 * x + 2]});
+            }
+        }
+    }
+
+    // The light palette of Windows' classic controls, which the window was designed with.
+    TColor SystemColor(TSystemColor color) override {
+        switch (color) {
+            case TSystemColor::clBtnFace:
+                return {240, 240, 240};
+            case TSystemColor::clWindowText:
+                return {0, 0, 0};
+            case TSystemColor::clBtnHighlight:
+                return {255, 255, 255};
+            case TSystemColor::clBtnShadow:
+                return {160, 160, 160};
+        }
+        return {240, 240, 240};
+    }
+
+  private:
+    // Hands the queued events to the window. While a box is open, pointer input is dropped.
+    void Dispatch(bool withPointer) {
+        QueuedEvent event;
+        while (web_take_event(&event)) {
+            if (!window_) {
+                continue;
+            }
+            const auto kind = static_cast<EventKind>(event.Kind);
+            switch (kind) {
+                case EventKind::Resize:
+                    window_->ViewportResized(static_cast<int>(event.X), static_cast<int>(event.Y));
+                    break;
+                case EventKind::Ratio:
+                    window_->Events().PixelRatioChanged();
+                    break;
+                case EventKind::Close:
+                    window_->Events().CloseRequested();
+                    break;
+                default:
+                    if (withPointer) {
+                        window_->Events().PointerInput(PointerOf(kind, event));
+                    }
+                    break;
+            }
+        }
+    }
+
+    static TPointerInput PointerOf(EventKind kind, const QueuedEvent& event) {
+        TPointerInput input{
+            .Shift = static_cast<TShiftState>(event.Shift), .X = event.X, .Y = event.Y};
+        switch (kind) {
+            case EventKind::Press:
+                input.Action = TPointerAction::Press;
+                break;
+            case EventKind::DoublePress:
+                input.Action = TPointerAction::DoublePress;
+                break;
+            case EventKind::Release:
+                input.Action = TPointerAction::Release;
+                break;
+            default:
+                input.Action = TPointerAction::Move;
+                return input;
+        }
+        input.Button = event.Button == 0   ? TMouseButton::mbLeft
+                       : event.Button == 1 ? TMouseButton::mbMiddle
+                                           : TMouseButton::mbRight;
+        return input;
+    }
+
+    WebWindow* window_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<TBackend> CreateBackend(const char*) {
+    return std::make_unique<WebBackend>();
+}

@@ -1,0 +1,397 @@
+"""The page in headless Chromium: one case per run, named on the command line.
+
+Usage: page_test.py CASE SITE WINDOW_PIXELS
+  SITE is the built page's folder (build-web/site), or "none" to skip with code 77.
+  WINDOW_PIXELS is the native program that writes what the core paints at a size.
+
+The page's pixels are compared with the native core's: the board view and the strip hold no
+text, so at the same size and ratio they must match to the byte. Screenshots of failures are
+left in the working directory, named web_*.png.
+"""
+
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from browser import Browser, Server
+
+COLUMNS = 7
+ROWS = 6
+# The page's first size: the window as it was designed, and the ratios it is checked at.
+WIDTH, HEIGHT = 688, 408
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Core:
+    """What the native core paints at a size and ratio after some moves."""
+
+    def __init__(self, program, width, height, ratio, moves):
+        with tempfile.TemporaryDirectory() as folder:
+            image = os.path.join(folder, "window.ppm")
+            out = subprocess.run(
+                [program, str(width), str(height), image, *moves], check=True, timeout=60,
+                capture_output=True, text=True,
+                env={**os.environ, "QUATROLLE_TEST_SCALE": str(ratio)}).stdout
+            with open(image, "rb") as f:
+                data = f.read()
+        _, size, _, self.pixels = data.split(b"\n", 3)
+        self.width, self.height = map(int, size.split())
+        self.bounds = {}
+        for line in out.splitlines():
+            name, *numbers = line.split()
+            self.bounds[name] = tuple(int(n) for n in numbers)
+
+    def region(self, name):
+        left, top, right, bottom = self.bounds[name]
+        rows = []
+        for y in range(top, bottom):
+            start = (y * self.width + left) * 3
+            rows.append(self.pixels[start:start + (right - left) * 3])
+        return b"".join(rows)
+
+    def pixel(self, x, y):
+        start = (y * self.width + x) * 3
+        return tuple(self.pixels[start:start + 3])
+
+    def cell_centre(self, column, row):
+        left, top, right, bottom = self.bounds["board"]
+        return (left + (2 * column + 1) * (right - left) // (2 * COLUMNS),
+                top + (2 * row + 1) * (bottom - top) // (2 * ROWS))
+
+
+class Page:
+    """The game's page in a browser, with the core's layout to point at it."""
+
+    def __init__(self, browser, origin, program):
+        self.browser = browser
+        self.program = program
+        self.offset = 0
+        browser.open(origin + "/", WIDTH, HEIGHT, 1)
+        self.resized(WIDTH, HEIGHT, 1)
+
+    def resized(self, width, height, ratio):
+        """Follows a new viewport: the layout depends on the sizes the window had before."""
+        if hasattr(self, "sizes"):
+            self.sizes.append("s%dx%d" % (width, height))
+        else:
+            self.sizes = []
+        self.width, self.height, self.ratio = width, height, ratio
+        self.core = self.expected([])
+
+    def expected(self, moves):
+        return Core(self.program, WIDTH, HEIGHT, self.ratio, self.sizes + list(moves))
+
+    def strip_point(self, column):
+        """A point over a column of the strip, in the page's CSS pixels."""
+        left, top, right, bottom = self.core.bounds["strip"]
+        x = (left + (2 * column + 1) * (right - left) / (2 * COLUMNS)) / self.ratio
+        return self.offset + x, self.offset + (top + bottom) / 2 / self.ratio
+
+    def move(self, column):
+        self.browser.mouse("mouseMoved", *self.strip_point(column))
+
+    def play(self, column, button="left"):
+        held = {"left": 1, "right": 2, "middle": 4}[button]
+        x, y = self.strip_point(column)
+        self.browser.mouse("mouseMoved", x, y)
+        self.browser.mouse("mousePressed", x, y, button, held)
+        self.browser.mouse("mouseReleased", x, y, button, 0)
+
+    def frames(self):
+        return self.browser.evaluate("window.quatrolle.frames")
+
+    def settle(self, quiet=0.3, timeout=20):
+        """Waits until no frame has been presented for a while: a fall has ended."""
+        deadline = time.monotonic() + timeout
+        last, since = self.frames(), time.monotonic()
+        while time.monotonic() - since < quiet:
+            check(time.monotonic() < deadline, "the page kept presenting frames")
+            time.sleep(0.05)
+            now = self.frames()
+            if now != last:
+                last, since = now, time.monotonic()
+
+    def shown(self, name):
+        return self.browser.canvas_pixels(*self.core.bounds[name])
+
+    def shown_pixel(self, x, y):
+        return tuple(self.browser.canvas_pixels(x, y, x + 1, y + 1))
+
+    def box(self):
+        return self.browser.evaluate(
+            "(() => { const b = document.getElementById('box'); return b.open ? "
+            "[document.getElementById('box-title').textContent, "
+            "document.getElementById('box-text').textContent] : null; })()")
+
+    def wait_for_box(self, timeout=20):
+        return self.browser.wait_for(
+            "document.getElementById('box').open && "
+            "[document.getElementById('box-title').textContent, "
+            "document.getElementById('box-text').textContent]", timeout)
+
+    def matches(self, moves, *names):
+        expected = self.expected(moves)
+        return all(self.shown(name) == expected.region(name) for name in names)
+
+
+def play_moves(page, columns):
+    for column in columns:
+        page.play(column)
+        page.settle()
+
+
+# The cases.
+
+def first_screen(page):
+    check(page.browser.evaluate("document.title") == "Quatrolle 4: Par Tivor", "the page's title")
+    check(page.matches([], "board", "strip"),
+          "the first screen is not an empty board with the strip's disc over column 0")
+    # "Joueur 1" is drawn in navy at the top right.
+    left, top, right, bottom = page.core.bounds["strip"]
+    turn = page.browser.canvas_pixels(right + 4, top, page.core.width, bottom)
+    check(any(turn[i:i + 3] == bytes((0, 0, 128)) for i in range(0, len(turn), 3)),
+          "no navy text in the turn panel")
+
+
+def strip_follows_the_pointer(page):
+    before = page.frames()
+    page.move(3)
+    page.browser.wait_for("window.quatrolle.frames > %d" % before)
+    after_change = page.frames()
+    # Moves within the column change nothing.
+    x, y = page.strip_point(3)
+    for dx in (-5, 0, 5):
+        page.browser.mouse("mouseMoved", x + dx, y)
+    time.sleep(0.3)
+    check(page.frames() == after_change, "the strip repainted without a change of column")
+    check(after_change == before + 1, "a change of column presented %d frames"
+          % (after_change - before))
+    check(page.matches(["h3"], "strip"), "the strip's disc is not over column 3")
+
+
+def fall(page):
+    disc = page.expected(["p0"])
+    empty_top = page.core.pixel(*page.core.cell_centre(0, 0))
+    red = disc.pixel(*disc.cell_centre(0, 5))
+    check(red != empty_top, "the landed disc looks like an empty cell")
+    skipped = page.browser.evaluate("window.quatrolle.skipped")
+    page.play(0)
+    # The disc is seen in the air: in a row above the one it lands in. The column's line of
+    # pixels through the cells' centres is read at once, so that a slow read on a busy
+    # machine still catches one of the rows.
+    x, top = page.core.cell_centre(0, 0)
+    bottom = page.core.bounds["board"][3]
+    in_air = set()
+    deadline = time.monotonic() + 5
+    while not in_air:
+        check(time.monotonic() < deadline, "the disc was never seen in the air")
+        line = page.browser.canvas_pixels(x, top, x + 1, bottom)
+        in_air = {row for row in range(ROWS - 1)
+                  if tuple(line[3 * (page.core.cell_centre(0, row)[1] - top):][:3]) == red}
+    page.settle()
+    check(page.matches(["p0"], "board", "strip"), "the board after the fall")
+    check(page.browser.evaluate("window.quatrolle.skipped") == skipped,
+          "a frame of the fall was replaced before the browser painted it")
+
+
+def second_release_during_a_fall(page):
+    page.play(0)
+    time.sleep(0.1)
+    page.play(3)
+    page.settle()
+    check(page.matches(["p0", "h3"], "board", "strip"),
+          "a release during the fall was not ignored")
+
+
+def win(page):
+    play_moves(page, [0, 1, 0, 1, 0, 1])
+    line_cell = page.core.cell_centre(0, 3)
+    disc = page.shown_pixel(*line_cell)
+    page.play(0)
+    check(page.wait_for_box() == ["quatrolle", "le joueur: 1 à gagner"], "the box of a win")
+    check(page.shown_pixel(*line_cell) != disc, "no line through the four")
+    check(page.browser.evaluate("document.activeElement.id") == "box-ok",
+          "the OK button has no focus")
+    page.browser.key("Enter")
+    page.browser.wait_for("!document.getElementById('box').open")
+    page.settle()
+    check(page.matches(["h0"], "board"), "no new game after OK")
+    # Escape closes the box as well.
+    play_moves(page, [0, 1, 0, 1, 0, 1])
+    page.play(0)
+    page.wait_for_box()
+    page.browser.key("Escape")
+    page.browser.wait_for("!document.getElementById('box').open")
+
+
+# A full board without four of a colour in a row.
+DRAW = [0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 2, 3, 2, 3, 2, 3, 3, 2, 3, 2, 3, 2,
+        4, 5, 4, 5, 4, 5, 5, 4, 5, 4, 5, 4, 6, 6, 6, 6, 6, 6]
+
+
+def draw(page):
+    play_moves(page, DRAW[:-1])
+    page.play(DRAW[-1])
+    check(page.wait_for_box(timeout=30) == ["quatrolle", "égalité"], "the box of a draw")
+    page.browser.send("Runtime.evaluate", expression="document.getElementById('box-ok').click()")
+    page.browser.wait_for("!document.getElementById('box').open")
+    page.settle()
+    check(page.matches(["h6"], "board"), "no new game after the draw")
+
+
+# A margin around the canvas, so that the pointer can leave it within the page.
+MARGIN = 60
+
+
+def leave_the_canvas(page):
+    page.browser.evaluate("document.body.style.padding = '%dpx'" % MARGIN)
+    page.offset = MARGIN
+
+
+def left_button_captures(page):
+    leave_the_canvas(page)
+    x, y = page.strip_point(2)
+    page.browser.mouse("mouseMoved", x, y)
+    page.browser.mouse("mousePressed", x, y, "left", 1)
+    # Off the canvas to the left: the strip follows to its first column.
+    page.browser.mouse("mouseMoved", MARGIN / 2, y, "left", 1)
+    page.browser.mouse("mouseReleased", MARGIN / 2, y, "left", 0)
+    page.settle()
+    check(page.matches(["p0"], "board"), "the disc did not fall in the column last hovered")
+
+
+def other_buttons_do_not_capture(page):
+    leave_the_canvas(page)
+    for button, held in (("right", 2), ("middle", 4)):
+        x, y = page.strip_point(2)
+        page.browser.mouse("mouseMoved", x, y)
+        page.browser.mouse("mousePressed", x, y, button, held)
+        page.browser.mouse("mouseMoved", MARGIN / 2, y, button, held)
+        page.browser.mouse("mouseReleased", MARGIN / 2, y, button, 0)
+        page.settle()
+        check(page.matches(["h2"], "board", "strip"),
+              "a %s release off the canvas played" % button)
+    # Over the strip, the right and the middle buttons play.
+    page.play(4, "right")
+    page.settle()
+    page.play(5, "middle")
+    page.settle()
+    check(page.matches(["p4", "p5"], "board"), "the right and middle buttons do not play")
+
+
+def side_buttons_play_nothing(page):
+    url = page.browser.evaluate("location.href")
+    for button in ("back", "forward"):
+        x, y = page.strip_point(1)
+        page.browser.mouse("mousePressed", x, y, button, 0)
+        page.browser.mouse("mouseReleased", x, y, button, 0)
+    time.sleep(0.5)
+    check(page.browser.evaluate("location.href") == url, "a side button left the page")
+    check(page.matches(["h1"], "board"), "a side button played")
+
+
+def follows_the_viewport(page):
+    # Larger, then below the smallest size, where the window stays at it and the page scrolls.
+    for width, height, ratio in ((1000, 700, 1), (400, 200, 1)):
+        before = page.frames()
+        page.browser.set_viewport(width, height, ratio)
+        page.browser.wait_for("window.quatrolle.frames > %d" % before)
+        page.settle()
+        page.resized(width, height, ratio)
+        canvas = page.browser.evaluate(
+            "[document.getElementById('window').width, document.getElementById('window').height]")
+        check(canvas == [page.core.width, page.core.height],
+              "at %dx%d the canvas is %s, the core's window %dx%d"
+              % (width, height, canvas, page.core.width, page.core.height))
+        check(page.matches([], "board", "strip"), "the layout at %dx%d" % (width, height))
+    check(page.browser.evaluate("document.scrollingElement.scrollHeight") > 200,
+          "the page does not scroll below the smallest size")
+
+
+def pixels_match_the_core(page):
+    sizes = ((700, 420, 2), (900, 500, 1.5), (1280, 720, 1))
+    for plays, (width, height, ratio) in enumerate(sizes, start=1):
+        before = page.frames()
+        page.browser.set_viewport(width, height, ratio)
+        page.browser.wait_for("window.quatrolle.frames > %d" % before)
+        page.settle()
+        page.resized(width, height, ratio)
+        page.play(3)
+        page.settle()
+        check(page.matches(["p3"] * plays, "board", "strip"),
+              "the pixels at %dx%d and ratio %g" % (width, height, ratio))
+
+
+def privacy(page):
+    browser = page.browser
+    browser.send("Network.enable")
+    browser.events.clear()
+    play_moves(page, [0, 1, 2])
+    requests = [e for e in browser.events if e["method"] == "Network.requestWillBeSent"]
+    check(not requests, "requests during the game: %s"
+          % [r["params"]["request"]["url"] for r in requests])
+    check(browser.evaluate("document.cookie") == "", "a cookie was set")
+    check(browser.evaluate("localStorage.length + sessionStorage.length") == 0,
+          "something was stored")
+    origin = browser.evaluate("location.origin")
+    scripts = browser.evaluate("[...document.scripts].map((s) => s.src)")
+    check(scripts and all(s.startswith(origin + "/") for s in scripts),
+          "a script from elsewhere: %s" % scripts)
+    policy = browser.evaluate(
+        "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
+    check(policy == "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'",
+          "the page's policy is %r" % policy)
+    check(browser.evaluate("window.policyViolations || 0") == 0, "the policy was violated")
+
+
+CASES = {f.__name__: f for f in (
+    first_screen, strip_follows_the_pointer, fall, second_release_during_a_fall, win, draw,
+    left_button_captures, other_buttons_do_not_capture, side_buttons_play_nothing,
+    follows_the_viewport, pixels_match_the_core, privacy)}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    case, site, program = sys.argv[1:]
+    if site == "none":
+        print("SKIP (%s): no page was given; configure with "
+              "-DQUATROLLE_WEB_SITE=build-web/site, as ./check does" % case)
+        return 77
+    server = Server(site)
+    browser = Browser()
+    try:
+        # Policy violations are counted from the start, by a listener the page's own policy
+        # does not govern.
+        browser.send("Page.addScriptToEvaluateOnNewDocument", source=(
+            "window.addEventListener('securitypolicyviolation', () => {"
+            " window.policyViolations = (window.policyViolations || 0) + 1; });"))
+        page = Page(browser, server.origin, program)
+        CASES[case](page)
+    except (Failure, TimeoutError) as failure:
+        shot = browser.send("Page.captureScreenshot")["data"]
+        with open("web_%s.png" % case, "wb") as f:
+            f.write(base64.b64decode(shot))
+        print("FAIL (%s): %s; the page is in web_%s.png" % (case, failure, case))
+        return 1
+    finally:
+        browser.close()
+        server.close()
+    print("PASS (%s)" % case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
