@@ -206,6 +206,7 @@ EM_JS(void, web_present, (const std::uint8_t* rgba, int left, int top, int width
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), left, top);
     const seen = window.quatrolle;
+    if (seen.firstFrameAt === undefined) { seen.firstFrameAt = performance.now(); }
     if (seen.painting && seen.pausedSince) {
         seen.skipped++;
     }
