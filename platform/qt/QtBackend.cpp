@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/Backend.h"
+#include "platform/Stretch.h"
 #include "platform/qt/QtWindow.h"
 
 namespace {
@@ -62,15 +63,6 @@ void ClearUnusedByte(TPixels& pixels, const TRect& rect) {
             row[x] &= 0xFFFFFFu;
         }
     }
-}
-
-// The logical pixels that cover the device rectangle, rounded outward.
-QRect LogicalCover(const TRect& device, double ratio) {
-    const int left = static_cast<int>(std::floor(device.Left / ratio));
-    const int top = static_cast<int>(std::floor(device.Top / ratio));
-    const int right = static_cast<int>(std::ceil(device.Right / ratio));
-    const int bottom = static_cast<int>(std::ceil(device.Bottom / ratio));
-    return QRect(left, top, right - left, bottom - top);
 }
 
 // The device pixels that cover the logical rectangle, rounded outward.
@@ -226,7 +218,7 @@ class ClientWidget : public QWidget {
         QRegion region;
         for (const TRect& r : rects) {
             if (r.Width() > 0 && r.Height() > 0) {
-                region += LogicalCover(r, ratio);
+                region += ToQRect(ToLogicalPixels(r, ratio));
             }
         }
         if (!region.isEmpty()) {

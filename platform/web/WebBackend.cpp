@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Stretch.h"
 
 namespace {
 
@@ -321,15 +322,6 @@ EM_JS(void, web_draw_text,
 
 // clang-format on
 
-TRect Intersect(const TRect& a, const TRect& b) {
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
-    if (r.Right <= r.Left || r.Bottom <= r.Top) {
-        return {};
-    }
-    return r;
-}
-
 struct TextMetrics {
     double Width = 0;
     double Ascent = 0;
@@ -384,7 +376,7 @@ class WebWindow final : public TNativeWindow {
     void Present(const TPixels& pixels, std::span<const TRect> rects) override {
         web_size_canvas(pixels.Width, pixels.Height, PixelRatio());
         for (const TRect& rect : rects) {
-            const TRect r = Intersect(rect, {0, 0, pixels.Width, pixels.Height});
+            const TRect r = Intersection(rect, {0, 0, pixels.Width, pixels.Height});
             if (r.Width() <= 0) {
                 continue;
             }
@@ -476,7 +468,8 @@ class WebBackend final : public TBackend {
     void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
                   const TFont& font, TColor color, TTextAlign align,
                   const std::string& text) override {
-        const TRect changed = Intersect(Intersect(clip, box), {0, 0, pixels.Width, pixels.Height});
+        const TRect changed =
+            Intersection(Intersection(clip, box), {0, 0, pixels.Width, pixels.Height});
         if (changed.Width() <= 0) {
             return;
         }

@@ -3,6 +3,7 @@
 // GDI fonts for text.
 
 #include "platform/Backend.h"
+#include "platform/Stretch.h"
 
 #include <windows.h>
 // These need windows.h before them.
@@ -67,20 +68,11 @@ int ToLogical(int device, double ratio) {
     return static_cast<int>(std::lround(device / ratio));
 }
 
-TRect Intersect(const TRect& a, const TRect& b) {
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
-    if (r.Right <= r.Left || r.Bottom <= r.Top) {
-        return {};
-    }
-    return r;
-}
-
 // Copies a rectangle of the pixels to the same place of the device context. The bitmap
 // handed to GDI starts at the rectangle's first row, so that the source's vertical origin,
 // which GDI counts differently for top-down bitmaps, never matters.
 void BlitPixels(HDC dc, const TPixels& pixels, const TRect& rect) {
-    const TRect r = Intersect(rect, {0, 0, pixels.Width, pixels.Height});
+    const TRect r = Intersection(rect, {0, 0, pixels.Width, pixels.Height});
     if (r.Width() <= 0) {
         return;
     }
@@ -507,7 +499,8 @@ class Win32Backend final : public TBackend {
     void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
                   const TFont& font, TColor color, TTextAlign align,
                   const std::string& text) override {
-        const TRect changed = Intersect(Intersect(clip, box), {0, 0, pixels.Width, pixels.Height});
+        const TRect changed =
+            Intersection(Intersection(clip, box), {0, 0, pixels.Width, pixels.Height});
         if (changed.Width() <= 0 || box.Width() <= 0 || box.Height() <= 0) {
             return;
         }
