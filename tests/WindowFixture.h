@@ -61,8 +61,6 @@ class WindowFixture : public testing::Test {
         form = Form1;
         form->ShowAtDesignPlace();
         Application->ProcessMessages();
-        // The fall still dispatches events at every pause, but without sleeping.
-        Pause() = [] { Application->ProcessMessages(); };
     }
 
     TForm1* form = nullptr;

@@ -24,13 +24,13 @@ constexpr int PausesAfterLeaving = 1;
 constexpr int MaxStripSettlingPasses = 16;
 
 // A pause is long enough for the eye to follow the fall: 35 pauses to the bottom row
-// take about half a second.
+// take about half a second. A pause whose events take longer lasts as long as they do.
 constexpr std::chrono::milliseconds PauseLength{15};
 
 void PauseForAFrame() {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Now();
     Application->ProcessMessages();
-    const auto spent = std::chrono::steady_clock::now() - start;
+    const auto spent = Now() - start;
     if (spent < PauseLength) {
         Sleep(static_cast<unsigned>(
             std::chrono::duration_cast<std::chrono::milliseconds>(PauseLength - spent).count()));

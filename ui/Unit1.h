@@ -68,7 +68,7 @@ class TForm1 : public TForm {
     rules::PerPlayer Wins;
     rules::ByPlayer<TLabel*> MoveLabels;
     rules::ByPlayer<TLabel*> WinLabels;
-    // One pause of the fall; the tests put their own in its place.
+    // One pause of the fall; the tests count the pauses around it.
     std::function<void()> Pause;
 };
 
