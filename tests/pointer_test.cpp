@@ -183,7 +183,7 @@ TEST_P(DoubleClickTest, SecondPressCapturesLikeTheFirst) {
     const DoubleClickCase& c = GetParam();
     TControl* clicked = c.onTheStrip ? static_cast<TControl*>(form->PaintBox4) : form->PaintBox5;
     TControl* other = c.onTheStrip ? static_cast<TControl*>(form->PaintBox5) : form->PaintBox4;
-    const TPoint at(StripColumnCentre(2), 20);
+    const TPoint at{StripColumnCentre(2), 20};
     const TPoint there = InWindow(other, {StripColumnCentre(4), 20});
     if (c.onTheStrip) {
         MoveOverStrip(at.X);

@@ -62,7 +62,8 @@ class ScreenUpdateTest : public PlayFixture,
                          public testing::WithParamInterface<std::tuple<ScreenChange, Loop>> {};
 
 TEST_P(ScreenUpdateTest, ScreenShowsTheWholeWindowOnceTheLoopHasComeRound) {
-    const auto& [c, loop] = GetParam();
+    const ScreenChange& c = std::get<0>(GetParam());
+    const Loop loop = std::get<1>(GetParam());
     if (c.before) {
         c.before(*this);
         Application->ProcessMessages();
