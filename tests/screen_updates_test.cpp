@@ -58,6 +58,10 @@ const ScreenChange kChanges[] = {
 
 enum class Loop { Main, Pause };
 
+void PrintTo(Loop loop, std::ostream* out) {
+    *out << (loop == Loop::Main ? "in the main loop" : "in a pause");
+}
+
 class ScreenUpdateTest : public PlayFixture,
                          public testing::WithParamInterface<std::tuple<ScreenChange, Loop>> {};
 
