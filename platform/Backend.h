@@ -36,16 +36,26 @@ struct TFont {
     std::variant<TColor, TSystemColor> Color = TSystemColor::clWindowText;
 };
 
-enum class TPointerAction { Press, DoublePress, Move, Release };
+// What moves the pointer. A finger or a pen reports no position before it touches, so
+// their presses are routed as moves to where they touch first.
+enum class TPointerDevice { Mouse, Touch, Pen };
+
+// Cancel: the system has taken back a finger's or a pen's contact, which then ends without
+// a release.
+enum class TPointerAction { Press, DoublePress, Move, Release, Cancel };
 
 // One pointer event of a window, at a position in its client area's logical pixels, which
-// may lie outside it while a button is held.
+// may lie outside it while a button is held. A finger or a pen touching down is the left
+// button's press, and lifting it the left button's release. A backend hands on one pointer
+// only: while one finger touches, the others are left out, as every system marks the first
+// one for programs that follow a single pointer.
 struct TPointerInput {
     TPointerAction Action = TPointerAction::Move;
     std::optional<TMouseButton> Button;  // the one pressed or released
     TShiftState Shift = 0;               // keys and buttons held once the event is over
     double X = 0;
     double Y = 0;
+    TPointerDevice Device = TPointerDevice::Mouse;
 };
 
 // What a window tells its form. A backend calls these from its event processing.

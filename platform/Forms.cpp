@@ -128,9 +128,40 @@ void TForm::SetClientSize(int width, int height) {
     ClientResized(width, height);
 }
 
+namespace {
+
+TShiftState HeldFlag(TMouseButton button) {
+    switch (button) {
+        case TMouseButton::mbLeft:
+            return ssLeft;
+        case TMouseButton::mbRight:
+            return ssRight;
+        case TMouseButton::mbMiddle:
+            return ssMiddle;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void TForm::RoutePointer(const TPointerInput& input) {
+    // A contact the system took back releases nothing; the capture it began ends with it.
+    if (input.Action == TPointerAction::Cancel) {
+        ReleaseCapture();
+        return;
+    }
     const bool pressed =
         input.Action == TPointerAction::Press || input.Action == TPointerAction::DoublePress;
+    // A finger or a pen was nowhere before it touched: the control beneath first learns
+    // where the pointer now is, with what was held before the press, so that a tap acts
+    // where it lands. A mouse has always moved to where it presses.
+    if (pressed && input.Device != TPointerDevice::Mouse) {
+        TPointerInput arrival = input;
+        arrival.Action = TPointerAction::Move;
+        arrival.Button = std::nullopt;
+        arrival.Shift = input.Button ? input.Shift & ~HeldFlag(*input.Button) : input.Shift;
+        RoutePointer(arrival);
+    }
     const bool leftReleased =
         input.Action == TPointerAction::Release && input.Button == TMouseButton::mbLeft;
     // A left release can go astray, for instance into a modal box; once the left button is

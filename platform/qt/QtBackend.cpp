@@ -15,12 +15,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "platform/Backend.h"
@@ -74,14 +76,14 @@ QRect DeviceCover(const QRect& logical, double ratio) {
     return QRect(left, top, right - left, bottom - top);
 }
 
-TShiftState ShiftOf(const QMouseEvent& event) {
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     const std::pair<bool, TShiftFlag> held[] = {
-        {event.modifiers().testFlag(Qt::ShiftModifier), ssShift},
-        {event.modifiers().testFlag(Qt::AltModifier), ssAlt},
-        {event.modifiers().testFlag(Qt::ControlModifier), ssCtrl},
-        {event.buttons().testFlag(Qt::LeftButton), ssLeft},
-        {event.buttons().testFlag(Qt::RightButton), ssRight},
-        {event.buttons().testFlag(Qt::MiddleButton), ssMiddle},
+        {modifiers.testFlag(Qt::ShiftModifier), ssShift},
+        {modifiers.testFlag(Qt::AltModifier), ssAlt},
+        {modifiers.testFlag(Qt::ControlModifier), ssCtrl},
+        {buttons.testFlag(Qt::LeftButton), ssLeft},
+        {buttons.testFlag(Qt::RightButton), ssRight},
+        {buttons.testFlag(Qt::MiddleButton), ssMiddle},
     };
     TShiftState shift = 0;
     for (const auto& [isHeld, flag] : held) {
@@ -105,9 +107,23 @@ std::optional<TMouseButton> ButtonOf(const QMouseEvent& event) {
     }
 }
 
+// Qt turns a pen's events that no widget takes into mouse events, which keep the pen's kind.
+TPointerDevice DeviceOf(const QPointerEvent& event) {
+    switch (event.pointerType()) {
+        case QPointingDevice::PointerType::Pen:
+        case QPointingDevice::PointerType::Eraser:
+            return TPointerDevice::Pen;
+        case QPointingDevice::PointerType::Finger:
+            return TPointerDevice::Touch;
+        default:
+            return TPointerDevice::Mouse;
+    }
+}
+
 TPointerInput InputOf(const QMouseEvent& event, TPointerAction action) {
     const QPointF at = event.position();
-    return {action, ButtonOf(event), ShiftOf(event), at.x(), at.y()};
+    const TShiftState shift = ShiftOf(event.modifiers(), event.buttons());
+    return {action, ButtonOf(event), shift, at.x(), at.y(), DeviceOf(event)};
 }
 
 // The fonts the window was designed with, and the metric-compatible ones Debian ships.
@@ -197,6 +213,9 @@ class ClientWidget : public QWidget {
         setAttribute(Qt::WA_NoSystemBackground);
         // Moves without a button held reach the window only when it tracks the pointer.
         setMouseTracking(true);
+        // Fingers come as touch events, which tell a contact the system takes back from one
+        // that is lifted; the mouse events Qt would make of them cannot.
+        setAttribute(Qt::WA_AcceptTouchEvents);
     }
 
     void ResizeAsAsked(int width, int height) {
@@ -235,6 +254,12 @@ class ClientWidget : public QWidget {
 #endif
                 NoteRatio();
                 break;
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel:
+                Touched(*static_cast<QTouchEvent*>(event));
+                return true;
             default:
                 break;
         }
@@ -309,6 +334,54 @@ class ClientWidget : public QWidget {
     }
 
   private:
+    // The first finger of a touch is the pointer, from its press to its release; fingers that
+    // join it are left out, and so is any finger that stays once it has gone.
+    void Touched(QTouchEvent& event) {
+        event.accept();
+        if (event.type() == QEvent::TouchBegin && !event.points().isEmpty()) {
+            contact_ = event.points().front().id();
+        }
+        if (!contact_) {
+            return;
+        }
+        if (event.type() == QEvent::TouchCancel) {
+            contact_.reset();
+            events_.PointerInput(
+                {TPointerAction::Cancel, std::nullopt, 0, 0, 0, TPointerDevice::Touch});
+            return;
+        }
+        const auto point =
+            std::find_if(event.points().begin(), event.points().end(),
+                         [this](const QEventPoint& p) { return p.id() == *contact_; });
+        if (point == event.points().end()) {
+            return;
+        }
+        TPointerInput input{TPointerAction::Move,
+                            std::nullopt,
+                            ShiftOf(event.modifiers(), Qt::LeftButton),
+                            point->position().x(),
+                            point->position().y(),
+                            TPointerDevice::Touch};
+        switch (point->state()) {
+            case QEventPoint::Pressed:
+                input.Action = TPointerAction::Press;
+                input.Button = TMouseButton::mbLeft;
+                break;
+            case QEventPoint::Updated:
+                input.Action = TPointerAction::Move;
+                break;
+            case QEventPoint::Released:
+                input.Action = TPointerAction::Release;
+                input.Button = TMouseButton::mbLeft;
+                input.Shift = ShiftOf(event.modifiers(), Qt::NoButton);
+                contact_.reset();
+                break;
+            default:
+                return;
+        }
+        events_.PointerInput(input);
+    }
+
     void NoteRatio() {
         if (devicePixelRatioF() != ratioTold_) {
             events_.PixelRatioChanged();
@@ -318,6 +391,7 @@ class ClientWidget : public QWidget {
     TWindowEvents& events_;
     const TPixels* pixels_ = nullptr;
     QSize sizeKnown_;
+    std::optional<int> contact_;  // the finger that is the pointer, while it touches
     double ratioTold_ = 0;
     bool ratioCheckQueued_ = false;
 };
