@@ -184,6 +184,16 @@ TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
     EXPECT_GT(form->PaintBox5->Width(), 300);
 }
 
+// Systems that read the top byte of a pixel as its opacity show the window as it is drawn.
+TEST_F(MainWindowTest, EveryPixelOfTheWindowIsOpaque) {
+    PlayColumn(3);
+    int transparent = 0;
+    for (const std::uint32_t pixel : form->Pixels().Data) {
+        transparent += (pixel & OpaquePixel) != OpaquePixel;
+    }
+    EXPECT_EQ(transparent, 0);
+}
+
 TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
     PlayColumn(3);
     PlayColumn(4);

@@ -543,11 +543,12 @@ class Win32Backend final : public TBackend {
         SelectObject(dc, bitmapBefore);
         DeleteDC(dc);
 
+        // GDI clears the top byte of the pixels it draws text on.
         for (int y = changed.Top; y < changed.Bottom; ++y) {
             const std::uint32_t* from = CanvasRow(y);
             std::uint32_t* to = pixels.Row(y);
             for (int x = changed.Left; x < changed.Right; ++x) {
-                to[x] = from[x] & 0x00FFFFFFu;
+                to[x] = from[x] | OpaquePixel;
             }
         }
         DeleteObject(bitmap);

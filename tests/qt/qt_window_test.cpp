@@ -22,13 +22,14 @@ namespace {
 constexpr int ClientWidth = 101;
 constexpr int ClientHeight = 67;
 
-// Neighbouring pixels all differ, so that a pixel shown one place off is caught.
+// Neighbouring pixels all differ, so that a pixel shown one place off is caught. Like the
+// core's, they are opaque.
 std::uint32_t Pattern(int x, int y) {
-    return static_cast<std::uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF);
+    return OpaquePixel | static_cast<std::uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF);
 }
 
 std::uint32_t Inverse(int x, int y) {
-    return ~Pattern(x, y) & 0xFFFFFF;
+    return OpaquePixel | (~Pattern(x, y) & 0xFFFFFF);
 }
 
 using ShownPixelsTest = QtWindowTest;
