@@ -396,6 +396,14 @@ TEST(FormOnQtTest, TheWindowShowsExactlyTheFormsPixels) {
     Application->ProcessMessages();
     EXPECT_EQ(form.Width(), ClientWidth + 50);
     EXPECT_TRUE(showsTheForm()) << "after the user resized the window";
+
+    // At a fractional ratio the device edge falls part-way into a logical pixel at some
+    // sizes and not at others; every one of the client area's device pixels is the form's.
+    for (int grown = 1; grown <= 8; ++grown) {
+        widget.resize(ClientWidth + grown, ClientHeight + 2 * grown);
+        Application->ProcessMessages();
+        EXPECT_TRUE(showsTheForm()) << "grown by " << grown << " and " << 2 * grown;
+    }
 }
 
 }  // namespace
