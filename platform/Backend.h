@@ -37,16 +37,26 @@ struct TFont {
     std::variant<TColor, TSystemColor> Color = TSystemColor::clWindowText;
 };
 
-enum class TPointerAction { Press, DoublePress, Move, Release };
+// What moves the pointer. A finger or a pen reports no position before it touches, so
+// their presses are routed as moves to where they touch first.
+enum class TPointerDevice { Mouse, Touch, Pen };
+
+// Cancel: the system has taken back a finger's or a pen's contact, which then ends without
+// a release.
+enum class TPointerAction { Press, DoublePress, Move, Release, Cancel };
 
 // One pointer event of a window, at a position in its client area's logical pixels, which
-// may lie outside it while a button is held.
+// may lie outside it while a button is held. A finger or a pen touching down is the left
+// button's press, and lifting it the left button's release. A backend hands on one pointer
+// only: while one finger touches, the others are left out, as every system marks the first
+// one for programs that follow a single pointer.
 struct TPointerInput {
     TPointerAction Action = TPointerAction::Move;
     std::optional<TMouseButton> Button;  // the one pressed or released
     TShiftState Shift = 0;               // keys and buttons held once the event is over
     double X = 0;
     double Y = 0;
+    TPointerDevice Device = TPointerDevice::Mouse;
 };
 
 // What a window tells its form. A backend calls these from its event processing.
@@ -81,6 +91,10 @@ class TNativeWindow {
     virtual void Hide() = 0;
     virtual bool Shown() const = 0;
     virtual double PixelRatio() const = 0;
+    // The client area's size in device pixels, which the window's pixels then cover to the
+    // last one, though its logical size at the ratio rounds to another. Without it, the
+    // pixels are the logical size at the ratio, and the window fills what lies beyond them.
+    virtual std::optional<TPoint> ClientDeviceSize() const { return std::nullopt; }
     // Shows the given rectangles of the client area's device pixels, which are
     // `pixels.Width` x `pixels.Height`; returns once they are on their way to the screen.
     virtual void Present(const TPixels& pixels, std::span<const TRect> rects) = 0;

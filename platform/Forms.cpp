@@ -9,15 +9,6 @@
 
 TApplication* Application = nullptr;
 
-namespace {
-
-// The device pixels of a client area of the given logical size.
-TRect DeviceArea(int width, int height, double ratio) {
-    return ToDevicePixels({0, 0, width, height}, ratio);
-}
-
-}  // namespace
-
 TForm::TForm()
     : TWinControl(nullptr),
       window_(Application ? Application->Backend().CreateNativeWindow(*this) : nullptr),
@@ -97,7 +88,7 @@ void TForm::ShowAtDesignPlace() {
     }
     // The first frame is painted before the window appears, so that it never shows an empty
     // client area.
-    const TRect whole = DeviceArea(Width(), Height(), ratio_);
+    const TRect whole = ClientDeviceArea();
     pixels_.Reset(whole.Width(), whole.Height(), PackColor(Resolve(Color)));
     invalid_.clear();
     PaintTree(*this, std::span(&whole, 1), whole);
@@ -128,9 +119,40 @@ void TForm::SetClientSize(int width, int height) {
     ClientResized(width, height);
 }
 
+namespace {
+
+TShiftState HeldFlag(TMouseButton button) {
+    switch (button) {
+        case TMouseButton::mbLeft:
+            return ssLeft;
+        case TMouseButton::mbRight:
+            return ssRight;
+        case TMouseButton::mbMiddle:
+            return ssMiddle;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void TForm::RoutePointer(const TPointerInput& input) {
+    // A contact the system took back releases nothing; the capture it began ends with it.
+    if (input.Action == TPointerAction::Cancel) {
+        ReleaseCapture();
+        return;
+    }
     const bool pressed =
         input.Action == TPointerAction::Press || input.Action == TPointerAction::DoublePress;
+    // A finger or a pen was nowhere before it touched: the control beneath first learns
+    // where the pointer now is, with what was held before the press, so that a tap acts
+    // where it lands. A mouse has always moved to where it presses.
+    if (pressed && input.Device != TPointerDevice::Mouse) {
+        TPointerInput arrival = input;
+        arrival.Action = TPointerAction::Move;
+        arrival.Button = std::nullopt;
+        arrival.Shift = input.Button ? input.Shift & ~HeldFlag(*input.Button) : input.Shift;
+        RoutePointer(arrival);
+    }
     const bool leftReleased =
         input.Action == TPointerAction::Release && input.Button == TMouseButton::mbLeft;
     // A left release can go astray, for instance into a modal box; once the left button is
@@ -273,7 +295,10 @@ void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRe
     if (!control.Visible()) {
         return;
     }
-    const TRect bounds = Intersection(control.DeviceBounds(ratio_), clip);
+    // The window paints all of its pixels, also those beyond its logical size at its ratio.
+    const TRect device = &control == this ? TRect{0, 0, pixels_.Width, pixels_.Height}
+                                          : control.DeviceBounds(ratio_);
+    const TRect bounds = Intersection(device, clip);
     if (bounds.Width() <= 0) {
         return;
     }
@@ -286,7 +311,6 @@ void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRe
     if (parts.empty()) {
         return;
     }
-    const TRect device = control.DeviceBounds(ratio_);
     control.Paint(TPaintTarget{
         &pixels_, {device.Left, device.Top}, bounds, parts, ratio_, control.ClientRect()});
     if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
@@ -303,6 +327,13 @@ void TForm::Paint(const TPaintTarget& target) {
             std::fill_n(target.Pixels->Row(y) + part.Left, part.Width(), pixel);
         }
     }
+}
+
+TRect TForm::ClientDeviceArea() const {
+    if (const auto size = window_ ? window_->ClientDeviceSize() : std::nullopt) {
+        return {0, 0, size->X, size->Y};
+    }
+    return ToDevicePixels({0, 0, Width(), Height()}, ratio_);
 }
 
 void TForm::Invalidate(const TRect& rect) {
@@ -322,7 +353,7 @@ void TForm::RepaintWhole() {
     if (!shown_) {
         return;
     }
-    const TRect whole = DeviceArea(Width(), Height(), ratio_);
+    const TRect whole = ClientDeviceArea();
     if (pixels_.Width != whole.Width() || pixels_.Height != whole.Height()) {
         pixels_.Reset(whole.Width(), whole.Height(), PackColor(Resolve(Color)));
     }

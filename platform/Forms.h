@@ -70,6 +70,8 @@ class TForm : public TWinControl, private TWindowEvents {
     // Where every pointer event of the window goes first: a left press (the second of a
     // double click too) captures the pointer for the control under it until the left
     // button is released; otherwise moves and releases go to the control under the pointer.
+    // A finger's or a pen's press is a move to where it touches first, and a cancelled
+    // contact only ends the capture.
     void RoutePointer(const TPointerInput& input);
     // Ends a capture that a left press began, so that pointer input goes where it points.
     void ReleaseCapture();
@@ -102,6 +104,8 @@ class TForm : public TWinControl, private TWindowEvents {
     TRect ClipOf(const TControl& control) const;
     TControl* OpaqueOver(const TRect& rect);
     void RepaintWhole();
+    // The device pixels of the client area, as many as the system shows.
+    TRect ClientDeviceArea() const;
     // Runs OnResize once for each new size, the first one when the window is shown.
     void NoteSize();
 

@@ -202,6 +202,162 @@ TEST_P(DoubleClickTest, SecondPressCapturesLikeTheFirst) {
 INSTANTIATE_TEST_SUITE_P(Presses, DoubleClickTest, testing::ValuesIn(kDoubleClicks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// How a press and its release end: over the strip where it was pressed, beyond the
+// window's right edge with nothing reported in between, or taken back by the system.
+enum class Ending { OverTheStrip, BeyondTheWindow, Cancelled };
+
+struct PressCase {
+    const char* name;
+    TPointerDevice device;
+    std::optional<int> movedTo;  // the column the mouse last moved over since the new game
+    int pressedAt;               // the column pressed over
+    Ending ending;
+    bool duringAFall;  // pressed and released while player 1's disc falls into column 6
+    const char* stripOnPress;
+    std::optional<int> played;  // the column the release dropped a disc into
+    int hoverAfter;             // where the strip shows the next disc
+};
+
+void PrintTo(const PressCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+using enum TPointerDevice;
+using enum Ending;
+
+// A mouse has always moved to where it presses, and a release plays the column it last
+// reported; a finger or a pen reports where it touches only by touching there.
+const PressCase kPresses[] = {
+    {"mouse_click_after_a_new_game_plays_column_0",
+     Mouse,
+     {},
+     5,
+     OverTheStrip,
+     false,
+     "1......",
+     0,
+     0},
+    {"touch_tap_after_a_new_game_plays_where_it_touches",
+     Touch,
+     {},
+     5,
+     OverTheStrip,
+     false,
+     ".....1.",
+     5,
+     5},
+    {"pen_tap_after_a_new_game_plays_where_it_touches",
+     Pen,
+     {},
+     3,
+     OverTheStrip,
+     false,
+     "...1...",
+     3,
+     3},
+    {"mouse_press_away_from_its_last_move_plays_that_move", Mouse, 2, 5, OverTheStrip, false,
+     "..1....", 2, 2},
+    {"touch_tap_after_a_mouse_move_plays_where_it_touches", Touch, 2, 5, OverTheStrip, false,
+     ".....1.", 5, 5},
+    {"mouse_released_beyond_the_window_plays_its_last_move",
+     Mouse,
+     {},
+     4,
+     BeyondTheWindow,
+     false,
+     "1......",
+     0,
+     0},
+    {"touch_released_beyond_the_window_plays_where_it_touched",
+     Touch,
+     {},
+     4,
+     BeyondTheWindow,
+     false,
+     "....1..",
+     4,
+     4},
+    {"touch_cancelled_plays_nothing", Touch, {}, 4, Cancelled, false, "....1..", {}, 4},
+    {"pen_cancelled_plays_nothing", Pen, {}, 2, Cancelled, false, "..1....", {}, 2},
+    {"mouse_click_during_a_fall_is_ignored_and_moves_nothing",
+     Mouse,
+     {},
+     3,
+     OverTheStrip,
+     true,
+     ".......",
+     {},
+     6},
+    {"touch_tap_during_a_fall_is_ignored_but_moves_the_next_disc",
+     Touch,
+     {},
+     3,
+     OverTheStrip,
+     true,
+     ".......",
+     {},
+     3},
+};
+
+class PressTest : public PointerTest, public testing::WithParamInterface<PressCase> {
+  protected:
+    void Send(TPointerAction action, TPoint at, std::optional<TMouseButton> button,
+              TShiftState held) {
+        form->RoutePointer({action, button, held, double(at.X), double(at.Y), GetParam().device});
+    }
+};
+
+TEST_P(PressTest, PlaysWhereTheDeviceLastReportedItself) {
+    const PressCase& c = GetParam();
+    if (c.movedTo) {
+        MoveToColumn(*c.movedTo);
+    }
+    const TPoint pressed = StripPoint(StripColumnCentre(c.pressedAt));
+    std::string stripOnPress;
+    const auto pressAndEnd = [&] {
+        Send(TPointerAction::Press, pressed, mbLeft, ssLeft);
+        stripOnPress = SelectorDiscs();
+        EXPECT_TRUE(Window().Captured());
+        switch (c.ending) {
+            case OverTheStrip:
+                Send(TPointerAction::Release, pressed, mbLeft, 0);
+                break;
+            case BeyondTheWindow:
+                Send(TPointerAction::Release, {5000, 20}, mbLeft, 0);
+                break;
+            case Cancelled:
+                Send(TPointerAction::Cancel, pressed, std::nullopt, 0);
+                break;
+        }
+        EXPECT_FALSE(Window().Captured());
+    };
+    int before = 0;
+    if (c.duringAFall) {
+        duringFall = [&] {
+            if (pauses == 3) {
+                pressAndEnd();
+            }
+        };
+        PlayColumn(6);
+        before = 1;
+    } else {
+        pressAndEnd();
+    }
+
+    EXPECT_EQ(stripOnPress, c.stripOnPress);
+    EXPECT_EQ(DiscsOnBoard(), before + (c.played ? 1 : 0));
+    if (c.played) {
+        EXPECT_EQ(rules::CellAt(Board, 5, *c.played), 1);
+    }
+    EXPECT_EQ(HoverColumn, c.hoverAfter);
+    std::string stripAfter(7, '.');
+    stripAfter[c.hoverAfter] = CurrentPlayer == 1 ? '1' : '2';
+    EXPECT_EQ(SelectorDiscs(), stripAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PressTest, testing::ValuesIn(kPresses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PointerTest, CaptureEndsOnceTheLeftButtonIsNoLongerHeldThoughItsReleaseWentAstray) {
     SendPointer(form->PaintBox4, TPointerAction::Press, {10, 20}, mbLeft, ssLeft);
     const TPoint overTheBoard = InWindow(form->PaintBox5, {StripColumnCentre(4), 100});

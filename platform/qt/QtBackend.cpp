@@ -15,12 +15,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "platform/Backend.h"
@@ -41,7 +43,7 @@ QRect ToQRect(const TRect& r) {
     return QRect(r.Left, r.Top, r.Width(), r.Height());
 }
 
-// The core's pixels as an image, sharing their memory; 0x00RRGGBB is what Format_RGB32 holds.
+// The core's pixels as an image, sharing their memory; 0xFFRRGGBB is what Format_RGB32 holds.
 QImage ImageOver(const TPixels& pixels) {
     return QImage(reinterpret_cast<const uchar*>(pixels.Data.data()), pixels.Width, pixels.Height,
                   pixels.Width * int(sizeof(std::uint32_t)), QImage::Format_RGB32);
@@ -50,19 +52,6 @@ QImage ImageOver(const TPixels& pixels) {
 QImage ImageOver(TPixels& pixels) {
     return QImage(reinterpret_cast<uchar*>(pixels.Data.data()), pixels.Width, pixels.Height,
                   pixels.Width * int(sizeof(std::uint32_t)), QImage::Format_RGB32);
-}
-
-// Qt fills the byte above red with ones where it draws on an RGB32 image; the core's pixels
-// keep it zero.
-void ClearUnusedByte(TPixels& pixels, const TRect& rect) {
-    const int left = std::max(rect.Left, 0);
-    const int right = std::min(rect.Right, pixels.Width);
-    for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, pixels.Height); ++y) {
-        std::uint32_t* row = pixels.Row(y);
-        for (int x = left; x < right; ++x) {
-            row[x] &= 0xFFFFFFu;
-        }
-    }
 }
 
 // The device pixels that cover the logical rectangle, rounded outward.
@@ -74,14 +63,14 @@ QRect DeviceCover(const QRect& logical, double ratio) {
     return QRect(left, top, right - left, bottom - top);
 }
 
-TShiftState ShiftOf(const QMouseEvent& event) {
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     const std::pair<bool, TShiftFlag> held[] = {
-        {event.modifiers().testFlag(Qt::ShiftModifier), ssShift},
-        {event.modifiers().testFlag(Qt::AltModifier), ssAlt},
-        {event.modifiers().testFlag(Qt::ControlModifier), ssCtrl},
-        {event.buttons().testFlag(Qt::LeftButton), ssLeft},
-        {event.buttons().testFlag(Qt::RightButton), ssRight},
-        {event.buttons().testFlag(Qt::MiddleButton), ssMiddle},
+        {modifiers.testFlag(Qt::ShiftModifier), ssShift},
+        {modifiers.testFlag(Qt::AltModifier), ssAlt},
+        {modifiers.testFlag(Qt::ControlModifier), ssCtrl},
+        {buttons.testFlag(Qt::LeftButton), ssLeft},
+        {buttons.testFlag(Qt::RightButton), ssRight},
+        {buttons.testFlag(Qt::MiddleButton), ssMiddle},
     };
     TShiftState shift = 0;
     for (const auto& [isHeld, flag] : held) {
@@ -105,9 +94,23 @@ std::optional<TMouseButton> ButtonOf(const QMouseEvent& event) {
     }
 }
 
+// Qt turns a pen's events that no widget takes into mouse events, which keep the pen's kind.
+TPointerDevice DeviceOf(const QPointerEvent& event) {
+    switch (event.pointerType()) {
+        case QPointingDevice::PointerType::Pen:
+        case QPointingDevice::PointerType::Eraser:
+            return TPointerDevice::Pen;
+        case QPointingDevice::PointerType::Finger:
+            return TPointerDevice::Touch;
+        default:
+            return TPointerDevice::Mouse;
+    }
+}
+
 TPointerInput InputOf(const QMouseEvent& event, TPointerAction action) {
     const QPointF at = event.position();
-    return {action, ButtonOf(event), ShiftOf(event), at.x(), at.y()};
+    const TShiftState shift = ShiftOf(event.modifiers(), event.buttons());
+    return {action, ButtonOf(event), shift, at.x(), at.y(), DeviceOf(event)};
 }
 
 // The fonts the window was designed with, and the metric-compatible ones Debian ships.
@@ -197,6 +200,9 @@ class ClientWidget : public QWidget {
         setAttribute(Qt::WA_NoSystemBackground);
         // Moves without a button held reach the window only when it tracks the pointer.
         setMouseTracking(true);
+        // Fingers come as touch events, which tell a contact the system takes back from one
+        // that is lifted; the mouse events Qt would make of them cannot.
+        setAttribute(Qt::WA_AcceptTouchEvents);
     }
 
     void ResizeAsAsked(int width, int height) {
@@ -235,6 +241,12 @@ class ClientWidget : public QWidget {
 #endif
                 NoteRatio();
                 break;
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel:
+                Touched(*static_cast<QTouchEvent*>(event));
+                return true;
             default:
                 break;
         }
@@ -309,6 +321,54 @@ class ClientWidget : public QWidget {
     }
 
   private:
+    // The first finger of a touch is the pointer, from its press to its release; fingers that
+    // join it are left out, and so is any finger that stays once it has gone.
+    void Touched(QTouchEvent& event) {
+        event.accept();
+        if (event.type() == QEvent::TouchBegin && !event.points().isEmpty()) {
+            contact_ = event.points().front().id();
+        }
+        if (!contact_) {
+            return;
+        }
+        if (event.type() == QEvent::TouchCancel) {
+            contact_.reset();
+            events_.PointerInput(
+                {TPointerAction::Cancel, std::nullopt, 0, 0, 0, TPointerDevice::Touch});
+            return;
+        }
+        const auto point =
+            std::find_if(event.points().begin(), event.points().end(),
+                         [this](const QEventPoint& p) { return p.id() == *contact_; });
+        if (point == event.points().end()) {
+            return;
+        }
+        TPointerInput input{TPointerAction::Move,
+                            std::nullopt,
+                            ShiftOf(event.modifiers(), Qt::LeftButton),
+                            point->position().x(),
+                            point->position().y(),
+                            TPointerDevice::Touch};
+        switch (point->state()) {
+            case QEventPoint::Pressed:
+                input.Action = TPointerAction::Press;
+                input.Button = TMouseButton::mbLeft;
+                break;
+            case QEventPoint::Updated:
+                input.Action = TPointerAction::Move;
+                break;
+            case QEventPoint::Released:
+                input.Action = TPointerAction::Release;
+                input.Button = TMouseButton::mbLeft;
+                input.Shift = ShiftOf(event.modifiers(), Qt::NoButton);
+                contact_.reset();
+                break;
+            default:
+                return;
+        }
+        events_.PointerInput(input);
+    }
+
     void NoteRatio() {
         if (devicePixelRatioF() != ratioTold_) {
             events_.PixelRatioChanged();
@@ -318,6 +378,7 @@ class ClientWidget : public QWidget {
     TWindowEvents& events_;
     const TPixels* pixels_ = nullptr;
     QSize sizeKnown_;
+    std::optional<int> contact_;  // the finger that is the pointer, while it touches
     double ratioTold_ = 0;
     bool ratioCheckQueued_ = false;
 };
@@ -468,7 +529,6 @@ class QtBackend : public TBackend {
         painter.drawText(QRectF(0, 0, box.Width() / ratio, box.Height() / ratio),
                          alignment | Qt::TextSingleLine, QString::fromStdString(text));
         painter.end();
-        ClearUnusedByte(pixels, clip);
     }
 
     TColor SystemColor(TSystemColor color) override {

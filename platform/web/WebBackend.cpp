@@ -20,14 +20,15 @@
 namespace {
 
 // What a queued event is, as the listeners in the page write it.
-enum class EventKind : int { Press = 1, DoublePress, Move, Release, Resize, Ratio, Close };
+enum class EventKind : int { Press = 1, DoublePress, Move, Release, Resize, Ratio, Close, Cancel };
 
 // The fields of one queued event, in the order the page writes them.
 struct QueuedEvent {
     int Kind = 0;
     int Button = 0;  // 0 left, 1 middle, 2 right, as the DOM numbers them
     int Shift = 0;
-    double X = 0;  // pointer position in CSS pixels, or the viewport's size
+    int Device = 0;  // 0 mouse, 1 touch, 2 pen
+    double X = 0;    // pointer position in CSS pixels, or the viewport's size
     double Y = 0;
 };
 
@@ -66,12 +67,14 @@ EM_JS(void, web_setup, (), {
     const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |
                           (e.buttons & 1 ? 8 : 0) | (e.buttons & 2 ? 16 : 0) |
                           (e.buttons & 4 ? 32 : 0);
+    const deviceOf = (e) => (e.pointerType == 'touch' ? 1 : e.pointerType == 'pen' ? 2 : 0);
     const pointer = (kind, e) => {
         const r = canvas.getBoundingClientRect();
-        push([kind, e.button, shiftOf(e), e.clientX - r.left, e.clientY - r.top]);
+        push([kind, e.button, shiftOf(e), deviceOf(e), e.clientX - r.left, e.clientY - r.top]);
     };
-    // The back and forward buttons play nothing.
-    const played = (e) => e.button >= 0 && e.button <= 2;
+    // The back and forward buttons play nothing. Of several fingers, only the first to touch
+    // plays, until every finger is lifted; the mouse is always the primary pointer.
+    const played = (e) => e.isPrimary && e.button >= 0 && e.button <= 2;
     canvas.addEventListener('pointerdown', (e) => {
         if (!played(e)) {
             return;
@@ -86,6 +89,9 @@ EM_JS(void, web_setup, (), {
         pointer(e.detail == 2 ? 2 : 1, e);
     });
     canvas.addEventListener('pointermove', (e) => {
+        if (!e.isPrimary) {
+            return;
+        }
         // A second button pressed or released while another is held arrives as a move.
         if (e.button >= 0 && played(e)) {
             const pressed = (e.buttons & [1, 4, 2][e.button]) != 0;
@@ -106,7 +112,18 @@ EM_JS(void, web_setup, (), {
         }
         pointer(4, e);
     });
+    // The browser takes a finger back to scroll or zoom, or when a system gesture begins; it
+    // plays nothing then.
+    canvas.addEventListener('pointercancel', (e) => {
+        if (!e.isPrimary) {
+            return;
+        }
+        page.leftHeld = false;
+        pointer(8, e);
+    });
+    // A long press opens no menu, and selects nothing.
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    canvas.addEventListener('selectstart', (e) => e.preventDefault());
     const keepPage = (e) => {
         if (e.button > 2) {
             e.preventDefault();
@@ -121,7 +138,7 @@ EM_JS(void, web_setup, (), {
     const noteRatio = () => {
         if (window.devicePixelRatio != ratio) {
             ratio = window.devicePixelRatio;
-            push([6, 0, 0, 0, 0]);
+            push([6, 0, 0, 0, 0, 0]);
         }
     };
     const watchRatio = () => {
@@ -134,10 +151,10 @@ EM_JS(void, web_setup, (), {
     watchRatio();
     window.addEventListener('resize', () => {
         noteRatio();
-        push([5, 0, 0, window.innerWidth, window.innerHeight]);
+        push([5, 0, 0, 0, window.innerWidth, window.innerHeight]);
     });
     // Leaving the page closes the window: the core ends its loop as for a close box.
-    window.addEventListener('pagehide', () => push([7, 0, 0, 0, 0 ]));
+    window.addEventListener('pagehide', () => push([7, 0, 0, 0, 0, 0]));
     const box = document.getElementById('box');
     box.addEventListener('close', signal);
 });
@@ -150,8 +167,9 @@ EM_JS(int, web_take_event, (QueuedEvent * out), {
     HEAP32[out >> 2] = e[0];
     HEAP32[(out >> 2) + 1] = e[1];
     HEAP32[(out >> 2) + 2] = e[2];
-    HEAPF64[(out + 16) >> 3] = e[3];
-    HEAPF64[(out + 24) >> 3] = e[4];
+    HEAP32[(out >> 2) + 3] = e[3];
+    HEAPF64[(out + 16) >> 3] = e[4];
+    HEAPF64[(out + 24) >> 3] = e[5];
     return 1;
 });
 
@@ -389,7 +407,7 @@ class WebWindow final : public TNativeWindow {
                     *to++ = static_cast<std::uint8_t>(pixel >> 16);
                     *to++ = static_cast<std::uint8_t>(pixel >> 8);
                     *to++ = static_cast<std::uint8_t>(pixel);
-                    *to++ = 255;
+                    *to++ = static_cast<std::uint8_t>(pixel >> 24);
                 }
             }
             web_present(rgba_.data(), r.Left, r.Top, r.Width(), r.Height());
@@ -485,7 +503,7 @@ class WebBackend final : public TBackend {
                 to[4 * x] = static_cast<std::uint8_t>(from[x] >> 16);
                 to[4 * x + 1] = static_cast<std::uint8_t>(from[x] >> 8);
                 to[4 * x + 2] = static_cast<std::uint8_t>(from[x]);
-                to[4 * x + 3] = 255;
+                to[4 * x + 3] = static_cast<std::uint8_t>(from[x] >> 24);
             }
         }
         const double size = FontSize(font) * ratio;
@@ -552,8 +570,12 @@ class WebBackend final : public TBackend {
     }
 
     static TPointerInput PointerOf(EventKind kind, const QueuedEvent& event) {
-        TPointerInput input{
-            .Shift = static_cast<TShiftState>(event.Shift), .X = event.X, .Y = event.Y};
+        TPointerInput input{.Shift = static_cast<TShiftState>(event.Shift),
+                            .X = event.X,
+                            .Y = event.Y,
+                            .Device = event.Device == 1   ? TPointerDevice::Touch
+                                      : event.Device == 2 ? TPointerDevice::Pen
+                                                          : TPointerDevice::Mouse};
         switch (kind) {
             case EventKind::Press:
                 input.Action = TPointerAction::Press;
@@ -564,6 +586,9 @@ class WebBackend final : public TBackend {
             case EventKind::Release:
                 input.Action = TPointerAction::Release;
                 break;
+            case EventKind::Cancel:
+                input.Action = TPointerAction::Cancel;
+                return input;
             default:
                 input.Action = TPointerAction::Move;
                 return input;

@@ -3,8 +3,13 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "QtPrinters.h"
 #include "QtWindowTesting.h"
@@ -17,13 +22,14 @@ namespace {
 constexpr int ClientWidth = 101;
 constexpr int ClientHeight = 67;
 
-// Neighbouring pixels all differ, so that a pixel shown one place off is caught.
+// Neighbouring pixels all differ, so that a pixel shown one place off is caught. Like the
+// core's, they are opaque.
 std::uint32_t Pattern(int x, int y) {
-    return static_cast<std::uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF);
+    return OpaquePixel | static_cast<std::uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF);
 }
 
 std::uint32_t Inverse(int x, int y) {
-    return ~Pattern(x, y) & 0xFFFFFF;
+    return OpaquePixel | (~Pattern(x, y) & 0xFFFFFF);
 }
 
 using ShownPixelsTest = QtWindowTest;
@@ -209,9 +215,108 @@ TEST_P(PointerTest, ReachesTheFormAsOneInputAtTheClientPosition) {
     EXPECT_EQ(got.Shift, c.expected.Shift);
     EXPECT_EQ(got.X, c.expected.X);
     EXPECT_EQ(got.Y, c.expected.Y);
+    EXPECT_EQ(got.Device, TPointerDevice::Mouse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, PointerTest, testing::ValuesIn(kPointer),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An input as one line, such as "press left at (10, 20) holding 8 by touch".
+std::string Describe(const TPointerInput& input) {
+    static const char* const actions[] = {"press", "double press", "move", "release", "cancel"};
+    static const char* const buttons[] = {" left", " right", " middle"};
+    static const char* const devices[] = {"mouse", "touch", "pen"};
+    std::ostringstream line;
+    line << actions[int(input.Action)] << (input.Button ? buttons[int(*input.Button)] : "");
+    if (input.Action != TPointerAction::Cancel) {
+        line << " at (" << input.X << ", " << input.Y << ") holding " << input.Shift;
+    }
+    line << " by " << devices[int(input.Device)];
+    return line.str();
+}
+
+std::vector<std::string> Described(const std::vector<TPointerInput>& inputs) {
+    std::vector<std::string> lines;
+    for (const TPointerInput& input : inputs) {
+        lines.push_back(Describe(input));
+    }
+    return lines;
+}
+
+TEST_F(QtWindowTest, APensPressReachesTheFormAsThePens) {
+    ShowAtSize(ClientWidth, ClientHeight);
+    const QPointingDevice pen("pen", 4242, QInputDevice::DeviceType::Stylus,
+                              QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position,
+                              1, 3);
+    const QPointF at(10, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier, &pen);
+
+    QApplication::sendEvent(&widget, &press);
+
+    EXPECT_EQ(Described(events.inputs),
+              std::vector<std::string>{"press left at (10, 20) holding 8 by pen"});
+}
+
+// Fingers, as the system reports them: each step is one touch event of the fingers that
+// touch then, by their number.
+struct TouchCase {
+    const char* name;
+    std::function<void(QWidget&, QPointingDevice*)> touch;
+    std::vector<std::string> reported;
+};
+
+void PrintTo(const TouchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const TouchCase kTouches[] = {
+    {"a_tap",
+     [](QWidget& w, QPointingDevice* d) {
+         QTest::touchEvent(&w, d).press(0, {10, 20});
+         QTest::touchEvent(&w, d).release(0, {10, 20});
+     },
+     {"press left at (10, 20) holding 8 by touch", "release left at (10, 20) holding 0 by touch"}},
+    {"a_drag",
+     [](QWidget& w, QPointingDevice* d) {
+         QTest::touchEvent(&w, d).press(0, {10, 20});
+         QTest::touchEvent(&w, d).move(0, {40, 25});
+         QTest::touchEvent(&w, d).release(0, {40, 25});
+     },
+     {"press left at (10, 20) holding 8 by touch", "move at (40, 25) holding 8 by touch",
+      "release left at (40, 25) holding 0 by touch"}},
+    {"a_second_finger_is_left_out_before_and_after_the_first_lifts",
+     [](QWidget& w, QPointingDevice* d) {
+         QTest::touchEvent(&w, d).press(0, {10, 20});
+         QTest::touchEvent(&w, d).stationary(0).press(1, {60, 20});
+         QTest::touchEvent(&w, d).move(0, {12, 20}).move(1, {62, 20});
+         QTest::touchEvent(&w, d).release(0, {12, 20}).stationary(1);
+         QTest::touchEvent(&w, d).move(1, {70, 30});
+         QTest::touchEvent(&w, d).release(1, {70, 30});
+     },
+     {"press left at (10, 20) holding 8 by touch", "move at (12, 20) holding 8 by touch",
+      "release left at (12, 20) holding 0 by touch"}},
+    {"a_touch_the_system_cancels",
+     [](QWidget& w, QPointingDevice* d) {
+         QTest::touchEvent(&w, d).press(0, {10, 20});
+         QTouchEvent cancel(QEvent::TouchCancel, d);
+         QApplication::sendEvent(&w, &cancel);
+     },
+     {"press left at (10, 20) holding 8 by touch", "cancel by touch"}},
+};
+
+class TouchTest : public QtWindowTest, public testing::WithParamInterface<TouchCase> {};
+
+TEST_P(TouchTest, TheFirstFingerReachesTheFormAsTheTouchPointer) {
+    ShowAtSize(ClientWidth, ClientHeight);
+    static QPointingDevice* const screen = QTest::createTouchDevice();
+
+    GetParam().touch(widget, screen);
+
+    EXPECT_EQ(Described(events.inputs), GetParam().reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fingers, TouchTest, testing::ValuesIn(kTouches),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QtWindowTest, ACloseRequestReachesTheFormAndLeavesTheWindowOpen) {
@@ -291,6 +396,14 @@ TEST(FormOnQtTest, TheWindowShowsExactlyTheFormsPixels) {
     Application->ProcessMessages();
     EXPECT_EQ(form.Width(), ClientWidth + 50);
     EXPECT_TRUE(showsTheForm()) << "after the user resized the window";
+
+    // At a fractional ratio the device edge falls part-way into a logical pixel at some
+    // sizes and not at others; every one of the client area's device pixels is the form's.
+    for (int grown = 1; grown <= 8; ++grown) {
+        widget.resize(ClientWidth + grown, ClientHeight + 2 * grown);
+        Application->ProcessMessages();
+        EXPECT_TRUE(showsTheForm()) << "grown by " << grown << " and " << 2 * grown;
+    }
 }
 
 }  // namespace
