@@ -53,6 +53,91 @@ TEST_P(TilePictureTest, HasAFlatFaceARingARaisedRimAndOnDiscsASunkGroove) {
 INSTANTIATE_TEST_SUITE_P(Cells, TilePictureTest, testing::ValuesIn(kCells),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The disc or hole about a point of a picture drawn `scale` times finer, found where the ring
+// of background around it begins to the left, right, top and bottom of that point, in pixels
+// of the picture at scale 1.
+struct Disc {
+    double centreX, centreY, radiusAcross, radiusDown;
+};
+
+Disc DiscAround(const TBitmap& picture, int scale, double centreX, double centreY) {
+    const int x = int(centreX * scale);
+    const int y = int(centreY * scale);
+    auto ringFrom = [&](int dx, int dy) {
+        int at = 0;
+        while (PixelOf(picture, x + at * dx, y + at * dy) != kBackground) {
+            ++at;
+        }
+        return at;
+    };
+    const double left = double(x - ringFrom(-1, 0) + 1) / scale;
+    const double right = double(x + ringFrom(1, 0)) / scale;
+    const double top = double(y - ringFrom(0, -1) + 1) / scale;
+    const double bottom = double(y + ringFrom(0, 1)) / scale;
+    return {(left + right) / 2, (top + bottom) / 2, (right - left) / 2, (bottom - top) / 2};
+}
+
+constexpr double kCellPitch = 290.0 / 3;
+constexpr double kFaceRadius = 41;
+
+class FinerPictureTest : public testing::TestWithParam<int> {};
+
+// At every scale, each cell's disc lies where the design puts it and is as large: the ring
+// begins within a pixel of the face's edge, so the centre and the radius are found to within a
+// pixel, 1 / scale here.
+TEST_P(FinerPictureTest, DrawsEachDiscAboutTheSameCentreWithTheSameRadius) {
+    const int scale = GetParam();
+    const TBitmap& picture = scale == 1 ? TilePicture() : FinerPicture(scale);
+    ASSERT_EQ(picture.Width(), 290 * scale);
+    ASSERT_EQ(picture.Height(), 98 * scale);
+    const double pixel = 1.0 / scale;
+    for (int cell = 0; cell < 3; ++cell) {
+        const double centreX = 49 + cell * kCellPitch;
+        const Disc disc = DiscAround(picture, scale, centreX, 49);
+        EXPECT_NEAR(disc.centreX, centreX, pixel) << kCells[cell].name;
+        EXPECT_NEAR(disc.centreY, 49, pixel) << kCells[cell].name;
+        for (const double radius : {disc.radiusAcross, disc.radiusDown}) {
+            EXPECT_GE(radius, kFaceRadius - pixel / 4) << kCells[cell].name;
+            EXPECT_LE(radius, kFaceRadius + pixel) << kCells[cell].name;
+        }
+    }
+}
+
+// Wherever the picture at scale 1 is flat, a pixel and its eight neighbours of one colour, the
+// finer picture shows that colour over the whole square that pixel becomes.
+TEST_P(FinerPictureTest, ShowsTheColoursOfTheTilePictureWhereverItIsFlat) {
+    const int scale = GetParam();
+    const TBitmap& coarse = TilePicture();
+    const TBitmap& fine = scale == 1 ? coarse : FinerPicture(scale);
+    int flat = 0;
+    for (int y = 1; y + 1 < coarse.Height(); ++y) {
+        for (int x = 1; x + 1 < coarse.Width(); ++x) {
+            const TColor colour = PixelOf(coarse, x, y);
+            bool same = true;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    same = same && PixelOf(coarse, x + dx, y + dy) == colour;
+                }
+            }
+            if (!same) {
+                continue;
+            }
+            ++flat;
+            for (int fy = y * scale; fy < (y + 1) * scale; ++fy) {
+                for (int fx = x * scale; fx < (x + 1) * scale; ++fx) {
+                    ASSERT_EQ(PixelOf(fine, fx, fy), colour)
+                        << "pixel " << x << ", " << y << " at scale 1 is shown at " << fx << ", "
+                        << fy;
+                }
+            }
+        }
+    }
+    EXPECT_GT(flat, 290 * 98 / 2) << "most of the picture is flat";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FinerPictureTest, testing::Values(1, 2, 3),
+                         [](const auto& info) { return "at_scale_" + std::to_string(info.param); });
+
 TEST(TilePicture, Is290By98At24BitsAndBackgroundInEveryTileCorner) {
     const auto bytes = BuiltInPicture(":/tiles.bmp");
     ASSERT_GE(bytes.size(), 30u);

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <set>
 
+#include "assets/TilePicture.h"
+
 TForm1* Form1 = nullptr;
 rules::Board Board{};
 int TileWidth = 0;
@@ -35,6 +37,16 @@ void PauseForAFrame() {
         Sleep(static_cast<unsigned>(
             std::chrono::duration_cast<std::chrono::milliseconds>(PauseLength - spent).count()));
     }
+}
+
+// The built-in tile picture drawn finer, from the same design, for screens with more device
+// pixels than logical ones.
+std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale) {
+    auto picture = std::make_unique<TBitmap>();
+    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale))) {
+        return nullptr;
+    }
+    return picture;
 }
 
 std::string TurnCaption(int player) {
@@ -165,7 +177,7 @@ void TForm1::LoadTileSet() {
 }
 
 void TForm1::CreateImages() {
-    Images = std::make_unique<GameImages>(Tiles, BackColor);
+    Images = std::make_unique<GameImages>(Tiles, BackColor, DrawFinerTilePicture);
 }
 
 void TForm1::FreeImages() {
@@ -185,7 +197,7 @@ void TForm1::PaintBox4Paint(TObject*) {
 
 void TForm1::PaintBox1Paint(TObject* Sender) {
     if (auto* swatch = dynamic_cast<TPaintBox*>(Sender)) {
-        ::PaintBox1Paint(Tiles, swatch->Tag, swatch->Canvas, swatch->ClientRect());
+        ::PaintBox1Paint(*Images, swatch->Tag, swatch->Canvas, swatch->ClientRect());
     }
 }
 
