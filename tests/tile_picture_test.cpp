@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "TilePicture.h"
@@ -103,40 +104,69 @@ TEST_P(FinerPictureTest, DrawsEachDiscAboutTheSameCentreWithTheSameRadius) {
     }
 }
 
-// Wherever the picture at scale 1 is flat, a pixel and its eight neighbours of one colour, the
-// finer picture shows that colour over the whole square that pixel becomes.
-TEST_P(FinerPictureTest, ShowsTheColoursOfTheTilePictureWhereverItIsFlat) {
-    const int scale = GetParam();
-    const TBitmap& coarse = TilePicture();
-    const TBitmap& fine = scale == 1 ? coarse : FinerPicture(scale);
-    int flat = 0;
-    for (int y = 1; y + 1 < coarse.Height(); ++y) {
-        for (int x = 1; x + 1 < coarse.Width(); ++x) {
-            const TColor colour = PixelOf(coarse, x, y);
-            bool same = true;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    same = same && PixelOf(coarse, x + dx, y + dy) == colour;
+INSTANTIATE_TEST_SUITE_P(Scales, FinerPictureTest, testing::Values(1, 2, 3),
+                         [](const auto& info) { return "at_scale_" + std::to_string(info.param); });
+
+struct ShrinkCase {
+    int scale;
+    int largestDifference;  // in levels of a channel
+    double meanDifference;
+};
+
+void PrintTo(const ShrinkCase& c, std::ostream* out) {
+    *out << "scale " << c.scale;
+}
+
+// Each pixel is the mean of samples over its square, so the mean of the s x s pixels of the
+// finer picture over a pixel of the tile picture is the mean of samples over the same square.
+// At scale 2 they are the very samples of scale 1 (4 x 4 in each of 2 x 2 pixels), and only
+// the rounding of each pixel can differ; at scale 3 a grid of 9 x 9 stands for one of 8 x 8,
+// which moves an edge pixel by a few levels. A drawing one finer pixel out of place would
+// differ by ten times as much along every edge.
+const ShrinkCase kShrinks[] = {{2, 1, 0.05}, {3, 16, 0.25}};
+
+class FinerPictureShrunkTest : public testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(FinerPictureShrunkTest, IsTheTilePictureWhenShrunkBack) {
+    const ShrinkCase& c = GetParam();
+    const TPixels& coarse = TilePicture().Pixels();
+    const TPixels& fine = FinerPicture(c.scale).Pixels();
+    int largest = 0;
+    TPoint where;
+    long total = 0;
+    for (int y = 0; y < coarse.Height; ++y) {
+        for (int x = 0; x < coarse.Width; ++x) {
+            int sums[3] = {};
+            for (int fy = y * c.scale; fy < (y + 1) * c.scale; ++fy) {
+                for (int fx = x * c.scale; fx < (x + 1) * c.scale; ++fx) {
+                    const TColor colour = UnpackColor(fine.Row(fy)[fx]);
+                    sums[0] += colour.Red;
+                    sums[1] += colour.Green;
+                    sums[2] += colour.Blue;
                 }
             }
-            if (!same) {
-                continue;
-            }
-            ++flat;
-            for (int fy = y * scale; fy < (y + 1) * scale; ++fy) {
-                for (int fx = x * scale; fx < (x + 1) * scale; ++fx) {
-                    ASSERT_EQ(PixelOf(fine, fx, fy), colour)
-                        << "pixel " << x << ", " << y << " at scale 1 is shown at " << fx << ", "
-                        << fy;
+            const TColor expected = UnpackColor(coarse.Row(y)[x]);
+            const int count = c.scale * c.scale;
+            for (const auto& [sum, level] : {std::pair{sums[0], expected.Red},
+                                             {sums[1], expected.Green},
+                                             {sums[2], expected.Blue}}) {
+                const int difference = std::abs((sum + count / 2) / count - level);
+                total += difference;
+                if (difference > largest) {
+                    largest = difference;
+                    where = {x, y};
                 }
             }
         }
     }
-    EXPECT_GT(flat, 290 * 98 / 2) << "most of the picture is flat";
+    EXPECT_LE(largest, c.largestDifference) << "at " << where;
+    EXPECT_LE(double(total) / (coarse.Width * coarse.Height * 3), c.meanDifference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, FinerPictureTest, testing::Values(1, 2, 3),
-                         [](const auto& info) { return "at_scale_" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Scales, FinerPictureShrunkTest, testing::ValuesIn(kShrinks),
+                         [](const auto& info) {
+                             return "at_scale_" + std::to_string(info.param.scale);
+                         });
 
 TEST(TilePicture, Is290By98At24BitsAndBackgroundInEveryTileCorner) {
     const auto bytes = BuiltInPicture(":/tiles.bmp");
