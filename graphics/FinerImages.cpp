@@ -23,10 +23,10 @@ void FinerImages::ResetImages(int currentPlayer) {
         selectorTiles_[0] = currentPlayer;
     }
     if (board_.Image) {
-        ResetBoard(*board_.Image, finerTiles_.at(board_.Scale));
+        ResetBoard(*board_.Image, finerTiles_[board_.Scale]);
     }
     if (selector_.Image) {
-        ResetSelector(*selector_.Image, finerTiles_.at(selector_.Scale));
+        ResetSelector(*selector_.Image, finerTiles_[selector_.Scale]);
     }
 }
 
@@ -37,7 +37,7 @@ void FinerImages::DrawBoardCell(int column, int row, int tile) {
     });
     boardDrawings_.push_back(CellDrawing{column, row, tile});
     if (board_.Image) {
-        Draw(*board_.Image, finerTiles_.at(board_.Scale), boardDrawings_.back());
+        Draw(*board_.Image, finerTiles_[board_.Scale], boardDrawings_.back());
     }
 }
 
@@ -48,21 +48,21 @@ void FinerImages::EraseSelectorCell(int column) {
 void FinerImages::DrawSelectorDisc(int column, int currentPlayer) {
     selectorTiles_[column] = currentPlayer;
     if (selector_.Image) {
-        DrawSelectorCell(*selector_.Image, finerTiles_.at(selector_.Scale), column, currentPlayer);
+        DrawSelectorCell(*selector_.Image, finerTiles_[selector_.Scale], column, currentPlayer);
     }
 }
 
 void FinerImages::DrawWinLine(const rules::WinSegment& segment) {
     boardDrawings_.push_back(segment);
     if (board_.Image) {
-        Draw(*board_.Image, finerTiles_.at(board_.Scale), boardDrawings_.back());
+        Draw(*board_.Image, finerTiles_[board_.Scale], boardDrawings_.back());
     }
 }
 
 void FinerImages::FreeImages() {
     board_ = {};
     selector_ = {};
-    finerTiles_.clear();
+    finerTiles_ = {};
 }
 
 const TBitmap* FinerImages::BoardImage(int scale) {
@@ -87,22 +87,17 @@ const TBitmap* FinerImages::Tile(int index, int scale) {
 // The finer tiles are cut from the finer picture where the game's tiles were cut from theirs,
 // each as many times larger.
 const TileArray* FinerImages::TilesAt(int scale) {
-    if (const auto found = finerTiles_.find(scale); found != finerTiles_.end()) {
-        return &found->second;
-    }
     const TBitmap* tile = TileAt(tiles_, EmptyTile);
-    if (!IsFinerScale(scale) || !drawPicture_ || !tile) {
+    if (!IsFinerScale(scale) || !tile) {
         return nullptr;
     }
-    const auto picture = drawPicture_(scale);
-    if (!picture) {
-        return nullptr;
+    TileArray& tiles = finerTiles_[scale];
+    if (!tiles[EmptyTile] && drawPicture_) {
+        if (const auto picture = drawPicture_(scale)) {
+            tiles = CutTiles(*picture, tile->Width() * scale, tile->Height() * scale);
+        }
     }
-    const TileArray& tiles =
-        finerTiles_
-            .emplace(scale, CutTiles(*picture, tile->Width() * scale, tile->Height() * scale))
-            .first->second;
-    return &tiles;
+    return tiles[EmptyTile] ? &tiles : nullptr;
 }
 
 void FinerImages::Draw(TBitmap& board, const TileArray& tiles, const Drawing& drawing) {

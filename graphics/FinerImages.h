@@ -10,7 +10,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -71,7 +70,8 @@ class FinerImages {
     const TileArray& tiles_;
     TColor backColor_;
     FinerTilePicture drawPicture_;
-    std::map<int, TileArray> finerTiles_;
+    // Indexed by scale; a set whose first tile is missing has not been cut yet.
+    std::array<TileArray, FinestScale + 1> finerTiles_;
     Copy board_;
     Copy selector_;
     // What the game's images show: nothing before the first reset, then what has been drawn
