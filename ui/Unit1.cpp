@@ -39,16 +39,6 @@ void PauseForAFrame() {
     }
 }
 
-// The built-in tile picture drawn finer, from the same design, for screens with more device
-// pixels than logical ones.
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale) {
-    auto picture = std::make_unique<TBitmap>();
-    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale))) {
-        return nullptr;
-    }
-    return picture;
-}
-
 std::string TurnCaption(int player) {
     return "Joueur " + std::to_string(player);
 }
@@ -73,6 +63,14 @@ class ClearedOnExit {
 };
 
 }  // namespace
+
+std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale) {
+    auto picture = std::make_unique<TBitmap>();
+    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale))) {
+        return nullptr;
+    }
+    return picture;
+}
 
 int ColumnUnder(int x, int stripWidth) {
     const int columnWidth = std::max(1, stripWidth / rules::Columns);
