@@ -47,6 +47,15 @@ struct Image {
     const Rgb& At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
 };
 
+// Columns of the picture at a scale, from `Left` on, drawn into an image of their own.
+struct Part {
+    Image& Into;
+    int Scale = 1;
+    int Left = 0;
+
+    Rgb& At(int x, int y) { return Into.At(x - Left, y); }
+};
+
 Vec CellCentre(int cell) {
     return {FirstCellCentreX + cell * CellPitch, CellCentreY};
 }
@@ -75,16 +84,24 @@ Rgb PictureColourAt(Vec point) {
 }
 
 // How far the point lies, at least, from every edge of the picture: the edges of the cells
-// PictureColourAt may ask about near it, and the lines where the nearest cell or its
-// neighbour on the point's side changes.
+// PictureColourAt may ask about near it, and the lines where the cells it asks change. The
+// neighbour asked second changes at a cell's centre, which matters only outside that cell's
+// face, where the cell may have no colour; which of two neighbours is asked first changes
+// half-way between them, which matters only where both rims reach.
 double DistanceToPictureEdges(Vec point) {
     const int nearest = NearestCell(point);
     double distance = TilePictureWidth;
     for (int cell = nearest - 1; cell <= nearest + 1; ++cell) {
         const Vec centre = CellCentre(cell);
-        distance = std::min({distance, std::abs(point.X - centre.X),
-                             std::abs(point.X - (centre.X + CellPitch / 2)),
-                             DistanceToEdges(point - centre, TileShape)});
+        const double fromCentre = Length(point - centre);
+        const double fromNext = Length(point - CellCentre(cell + 1));
+        const double secondAsked =
+            std::max(std::abs(point.X - centre.X), TileShape.FaceRadius - fromCentre);
+        const double firstAsked =
+            std::max({std::abs(point.X - (centre.X + CellPitch / 2)),
+                      fromCentre - TileShape.RimOuterRadius, fromNext - TileShape.RimOuterRadius});
+        distance = std::min(
+            {distance, secondAsked, firstAsked, DistanceToEdges(point - centre, TileShape)});
     }
     return distance;
 }
@@ -109,40 +126,44 @@ Rgb SmoothPixel(int x, int y, int scale) {
     return {Mean(red), Mean(green), Mean(blue)};
 }
 
-// Fills the pixels from (left, top) to (right, bottom) at the scale. Where no edge comes
-// within half a diagonal of the area's centre, every sample in it has the colour of that
-// centre, which gives the same pixels as sampling each of them at a fraction of the cost.
-void DrawArea(Image& picture, int scale, int left, int top, int right, int bottom) {
+// Fills the pixels from (left, top) to (right, bottom) of the picture at the part's scale.
+// Where no edge comes within half a diagonal of the area's centre, every sample in it has
+// the colour of that centre, which gives the same pixels as sampling each of them at a
+// fraction of the cost.
+void DrawArea(Part& part, int left, int top, int right, int bottom) {
+    const int scale = part.Scale;
     const Vec centre{(left + right) / 2.0 / scale, (top + bottom) / 2.0 / scale};
     const Vec diagonal{double(right - left), double(bottom - top)};
     const double halfDiagonal = Length(diagonal) / 2.0 / scale;
     if (DistanceToPictureEdges(centre) > halfDiagonal) {
         const Rgb colour = PictureColourAt(centre);
         for (int y = top; y < bottom; ++y) {
-            std::fill_n(&picture.At(left, y), right - left, colour);
+            std::fill_n(&part.At(left, y), right - left, colour);
         }
         return;
     }
     if (right - left > 1 || bottom - top > 1) {
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
-                DrawArea(picture, scale, x, y, x + 1, y + 1);
+                DrawArea(part, x, y, x + 1, y + 1);
             }
         }
         return;
     }
-    picture.At(left, top) = SmoothPixel(left, top, scale);
+    part.At(left, top) = SmoothPixel(left, top, scale);
 }
 
-Image DrawTilePicture(int scale) {
-    Image picture(TilePictureWidth * scale, TilePictureHeight * scale);
-    for (int top = 0; top < picture.Height; top += FlatBlock) {
-        for (int left = 0; left < picture.Width; left += FlatBlock) {
-            DrawArea(picture, scale, left, top, std::min(left + FlatBlock, picture.Width),
-                     std::min(top + FlatBlock, picture.Height));
+// The columns from `left` on, `width` of them, of the picture drawn at the scale.
+Image DrawTilePicture(int scale, int left, int width) {
+    Image image(width, TilePictureHeight * scale);
+    Part part{image, scale, left};
+    for (int top = 0; top < image.Height; top += FlatBlock) {
+        for (int x = left; x < left + width; x += FlatBlock) {
+            DrawArea(part, x, top, std::min(x + FlatBlock, left + width),
+                     std::min(top + FlatBlock, image.Height));
         }
     }
-    return picture;
+    return image;
 }
 
 void AppendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
@@ -192,7 +213,14 @@ std::vector<std::uint8_t> EncodeBmp(const Image& image) {
 }  // namespace
 
 std::vector<std::uint8_t> TilePictureBmp(int scale) {
-    return EncodeBmp(DrawTilePicture(std::max(scale, 1)));
+    return TilePictureBmp(scale, 0, TilePictureWidth * std::max(scale, 1));
+}
+
+std::vector<std::uint8_t> TilePictureBmp(int scale, int left, int width) {
+    scale = std::max(scale, 1);
+    left = std::clamp(left, 0, TilePictureWidth * scale);
+    width = std::clamp(width, 0, TilePictureWidth * scale - left);
+    return EncodeBmp(DrawTilePicture(scale, left, width));
 }
 
 }  // namespace assets

@@ -16,5 +16,8 @@ inline constexpr int TilePictureHeight = 98;
 
 // The picture drawn `scale` times finer (1 or more), as the bytes of a 24-bit BMP file.
 std::vector<std::uint8_t> TilePictureBmp(int scale);
+// Only the columns from `left` on, `width` of them, counted in pixels of the picture at that
+// scale: the same pixels as in the whole picture, for a part of it that is wanted alone.
+std::vector<std::uint8_t> TilePictureBmp(int scale, int left, int width);
 
 }  // namespace assets

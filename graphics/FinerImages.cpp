@@ -23,10 +23,10 @@ void FinerImages::ResetImages(int currentPlayer) {
         selectorTiles_[0] = currentPlayer;
     }
     if (board_.Image) {
-        ResetBoard(*board_.Image, finerTiles_[board_.Scale]);
+        ResetBoard(*board_.Image, board_.Scale);
     }
     if (selector_.Image) {
-        ResetSelector(*selector_.Image, finerTiles_[selector_.Scale]);
+        ResetSelector(*selector_.Image, selector_.Scale);
     }
 }
 
@@ -37,7 +37,7 @@ void FinerImages::DrawBoardCell(int column, int row, int tile) {
     });
     boardDrawings_.push_back(CellDrawing{column, row, tile});
     if (board_.Image) {
-        Draw(*board_.Image, finerTiles_[board_.Scale], boardDrawings_.back());
+        Draw(*board_.Image, board_.Scale, boardDrawings_.back());
     }
 }
 
@@ -48,14 +48,14 @@ void FinerImages::EraseSelectorCell(int column) {
 void FinerImages::DrawSelectorDisc(int column, int currentPlayer) {
     selectorTiles_[column] = currentPlayer;
     if (selector_.Image) {
-        DrawSelectorCell(*selector_.Image, finerTiles_[selector_.Scale], column, currentPlayer);
+        DrawSelectorCell(*selector_.Image, selector_.Scale, column, currentPlayer);
     }
 }
 
 void FinerImages::DrawWinLine(const rules::WinSegment& segment) {
     boardDrawings_.push_back(segment);
     if (board_.Image) {
-        Draw(*board_.Image, finerTiles_[board_.Scale], boardDrawings_.back());
+        Draw(*board_.Image, board_.Scale, boardDrawings_.back());
     }
 }
 
@@ -79,106 +79,108 @@ const TBitmap* FinerImages::SelectorImage(int scale) {
     return selector_.Image.get();
 }
 
+// A finer tile is the part of the finer picture where the game's tile was cut from its
+// picture, each as many times larger.
 const TBitmap* FinerImages::Tile(int index, int scale) {
-    const TileArray* tiles = TilesAt(scale);
-    return tiles ? TileAt(*tiles, index) : nullptr;
-}
-
-// The finer tiles are cut from the finer picture where the game's tiles were cut from theirs,
-// each as many times larger.
-const TileArray* FinerImages::TilesAt(int scale) {
-    const TBitmap* tile = TileAt(tiles_, EmptyTile);
-    if (!IsFinerScale(scale) || !tile) {
+    const TBitmap* tile = TileAt(tiles_, index);
+    if (!IsFinerScale(scale) || !tile || !drawPicture_) {
         return nullptr;
     }
-    TileArray& tiles = finerTiles_[scale];
-    if (!tiles[EmptyTile] && drawPicture_) {
-        if (const auto picture = drawPicture_(scale)) {
-            tiles = CutTiles(*picture, tile->Width() * scale, tile->Height() * scale);
+    auto& finer = finerTiles_[scale][index];
+    if (!finer) {
+        const int width = tile->Width() * scale;
+        const int height = tile->Height() * scale;
+        auto part = drawPicture_(scale, {index * width, 0, (index + 1) * width, height});
+        if (part && part->Width() == width && part->Height() == height) {
+            finer = std::move(part);
         }
     }
-    return tiles[EmptyTile] ? &tiles : nullptr;
+    return finer.get();
 }
 
-void FinerImages::Draw(TBitmap& board, const TileArray& tiles, const Drawing& drawing) {
-    const int tileWidth = tiles[EmptyTile]->Width();
-    const int tileHeight = tiles[EmptyTile]->Height();
+void FinerImages::Draw(TBitmap& board, int scale, const Drawing& drawing) {
+    const TBitmap* empty = Tile(EmptyTile, scale);
+    if (!empty) {
+        return;
+    }
     TCanvas& canvas = board.Canvas();
     if (const auto* cell = std::get_if<CellDrawing>(&drawing)) {
-        canvas.Draw(cell->Column * tileWidth, cell->Row * tileHeight, *tiles[cell->Tile]);
+        if (const TBitmap* tile = Tile(cell->Tile, scale)) {
+            canvas.Draw(cell->Column * empty->Width(), cell->Row * empty->Height(), *tile);
+        }
         return;
     }
     const auto& segment = std::get<rules::WinSegment>(drawing);
-    const TPoint start = CellCentre(tileWidth, tileHeight, segment.Start);
-    const TPoint end = CellCentre(tileWidth, tileHeight, segment.End);
+    const TPoint start = CellCentre(empty->Width(), empty->Height(), segment.Start);
+    const TPoint end = CellCentre(empty->Width(), empty->Height(), segment.End);
     canvas.MoveTo(start.X, start.Y);
     canvas.LineTo(end.X, end.Y);
 }
 
-void FinerImages::DrawSelectorCell(TBitmap& selector, const TileArray& tiles, int column,
-                                   int tile) {
-    const TBitmap& empty = *tiles[EmptyTile];
+void FinerImages::DrawSelectorCell(TBitmap& selector, int scale, int column, int tile) {
+    const TBitmap* empty = Tile(EmptyTile, scale);
+    if (!empty) {
+        return;
+    }
+    const int left = column * empty->Width();
     if (tile == NoTile) {
-        selector.Canvas().Rectangle(column * empty.Width(), 0, (column + 1) * empty.Width(),
-                                    empty.Height());
-    } else {
-        selector.Canvas().Draw(column * empty.Width(), 0, *tiles[tile]);
+        selector.Canvas().Rectangle(left, 0, left + empty->Width(), empty->Height());
+    } else if (const TBitmap* disc = Tile(tile, scale)) {
+        selector.Canvas().Draw(left, 0, *disc);
     }
 }
 
 // As the game's board is now: empty cells from the reset on, then every drawing since, in turn.
-void FinerImages::ResetBoard(TBitmap& board, const TileArray& tiles) const {
-    if (!reset_) {
+void FinerImages::ResetBoard(TBitmap& board, int scale) {
+    const TBitmap* empty = Tile(EmptyTile, scale);
+    if (!reset_ || !empty) {
         return;
     }
-    const TBitmap& empty = *tiles[EmptyTile];
-    board.SetWidth(rules::Columns * empty.Width());
-    board.SetHeight(rules::Rows * empty.Height());
+    board.SetWidth(rules::Columns * empty->Width());
+    board.SetHeight(rules::Rows * empty->Height());
     for (int column = 0; column < rules::Columns; ++column) {
         for (int row = 0; row < rules::Rows; ++row) {
-            Draw(board, tiles, CellDrawing{column, row, EmptyTile});
+            Draw(board, scale, CellDrawing{column, row, EmptyTile});
         }
     }
     for (const Drawing& drawing : boardDrawings_) {
-        Draw(board, tiles, drawing);
+        Draw(board, scale, drawing);
     }
 }
 
-void FinerImages::ResetSelector(TBitmap& selector, const TileArray& tiles) const {
-    if (!reset_) {
+void FinerImages::ResetSelector(TBitmap& selector, int scale) {
+    const TBitmap* empty = Tile(EmptyTile, scale);
+    if (!reset_ || !empty) {
         return;
     }
-    const TBitmap& empty = *tiles[EmptyTile];
     const TRect whole = selector.Canvas().ClipRect();
     selector.Canvas().Rectangle(whole.Left, whole.Top, whole.Right, whole.Bottom);
-    selector.SetWidth(rules::Columns * empty.Width());
-    selector.SetHeight(empty.Height());
+    selector.SetWidth(rules::Columns * empty->Width());
+    selector.SetHeight(empty->Height());
     for (int column = 0; column < rules::Columns; ++column) {
         if (selectorTiles_[column] != NoTile) {
-            DrawSelectorCell(selector, tiles, column, selectorTiles_[column]);
+            DrawSelectorCell(selector, scale, column, selectorTiles_[column]);
         }
     }
 }
 
 std::unique_ptr<TBitmap> FinerImages::MakeBoard(int scale) {
-    const TileArray* tiles = TilesAt(scale);
-    if (!tiles) {
+    if (!Tile(EmptyTile, scale)) {
         return nullptr;
     }
     auto board = std::make_unique<TBitmap>();
     board->Canvas().Pen.Width = WinLineWidth * scale;
-    ResetBoard(*board, *tiles);
+    ResetBoard(*board, scale);
     return board;
 }
 
 std::unique_ptr<TBitmap> FinerImages::MakeSelector(int scale) {
-    const TileArray* tiles = TilesAt(scale);
-    if (!tiles) {
+    if (!Tile(EmptyTile, scale)) {
         return nullptr;
     }
     auto selector = std::make_unique<TBitmap>();
     selector->Canvas().Brush.Color = backColor_;
     selector->Canvas().Pen.Color = backColor_;
-    ResetSelector(*selector, *tiles);
+    ResetSelector(*selector, scale);
     return selector;
 }

@@ -2,8 +2,9 @@
 
 // The board and selector images and the tiles, drawn a whole number of times finer than the
 // tiles' own resolution, for views that have more device pixels than the game's images have
-// pixels. A copy is made when a view first asks for it, from the tile picture drawn as many
-// times finer, and from then on takes every drawing the game's images take, at its scale:
+// pixels. A copy is made when a view first asks for it, from tiles cut from the tile picture
+// drawn as many times finer (each drawn alone when it is first needed), and from then on
+// takes every drawing the game's images take, at its scale:
 // tiles s times their size, and the winning line s times as wide between the cells' centres
 // at that scale. A copy made in the middle of a game catches up from a record of what has
 // been drawn since the images were last reset.
@@ -17,8 +18,9 @@
 #include "graphics/TileSet.h"
 #include "rules/Game.h"
 
-// The tile picture drawn `scale` times finer than the one the tiles were cut from, or nothing.
-using FinerTilePicture = std::function<std::unique_ptr<TBitmap>(int scale)>;
+// A part of the tile picture drawn `scale` times finer than the one the tiles were cut from,
+// given in pixels of the finer picture, or nothing.
+using FinerTilePicture = std::function<std::unique_ptr<TBitmap>(int scale, const TRect& part)>;
 
 // Finer copies than this would cost more memory than any screen's sharpness is worth.
 inline constexpr int FinestScale = 3;
@@ -42,6 +44,7 @@ class FinerImages {
     // place of the one before; nothing when no finer picture can be had.
     const TBitmap* BoardImage(int scale);
     const TBitmap* SelectorImage(int scale);
+    // A tile at such a scale, drawn when it is first asked for.
     const TBitmap* Tile(int index, int scale);
 
   private:
@@ -58,19 +61,18 @@ class FinerImages {
     };
     static constexpr int NoTile = -1;
 
-    const TileArray* TilesAt(int scale);
-    // Draws on a copy with the tiles of its scale.
-    static void Draw(TBitmap& board, const TileArray& tiles, const Drawing& drawing);
-    static void DrawSelectorCell(TBitmap& selector, const TileArray& tiles, int column, int tile);
-    void ResetBoard(TBitmap& board, const TileArray& tiles) const;
-    void ResetSelector(TBitmap& selector, const TileArray& tiles) const;
+    // Draws on a copy at its scale.
+    void Draw(TBitmap& board, int scale, const Drawing& drawing);
+    void DrawSelectorCell(TBitmap& selector, int scale, int column, int tile);
+    void ResetBoard(TBitmap& board, int scale);
+    void ResetSelector(TBitmap& selector, int scale);
     std::unique_ptr<TBitmap> MakeBoard(int scale);
     std::unique_ptr<TBitmap> MakeSelector(int scale);
 
     const TileArray& tiles_;
     TColor backColor_;
     FinerTilePicture drawPicture_;
-    // Indexed by scale; a set whose first tile is missing has not been cut yet.
+    // Indexed by scale; a tile not drawn yet is missing.
     std::array<TileArray, FinestScale + 1> finerTiles_;
     Copy board_;
     Copy selector_;

@@ -5,21 +5,15 @@ TileSet LoadTileSet(const TBitmap& picture) {
     set.BackColor = picture.Canvas().Pixels(0, 0).value_or(TColor{});
     set.TileWidth = picture.Width() / TileCount;
     set.TileHeight = picture.Height();
-    set.Tiles = CutTiles(picture, set.TileWidth, set.TileHeight);
-    return set;
-}
-
-TileArray CutTiles(const TBitmap& picture, int tileWidth, int tileHeight) {
-    TileArray tiles;
     for (int i = 0; i < TileCount; ++i) {
         auto tile = std::make_unique<TBitmap>();
-        tile->SetHeight(tileHeight);
-        tile->SetWidth(tileWidth);
-        tile->Canvas().CopyRect({0, 0, tileWidth, tileHeight}, picture.Canvas(),
-                                {i * tileWidth, 0, (i + 1) * tileWidth, tileHeight});
-        tiles[i] = std::move(tile);
+        tile->SetHeight(set.TileHeight);
+        tile->SetWidth(set.TileWidth);
+        tile->Canvas().CopyRect({0, 0, set.TileWidth, set.TileHeight}, picture.Canvas(),
+                                {i * set.TileWidth, 0, (i + 1) * set.TileWidth, set.TileHeight});
+        set.Tiles[i] = std::move(tile);
     }
-    return tiles;
+    return set;
 }
 
 const TBitmap* TileAt(const TileArray& tiles, int index) {

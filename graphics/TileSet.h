@@ -23,8 +23,5 @@ struct TileSet {
 // picture's top-left pixel.
 TileSet LoadTileSet(const TBitmap& picture);
 
-// The three tiles of the given size side by side from the picture's left edge.
-TileArray CutTiles(const TBitmap& picture, int tileWidth, int tileHeight);
-
 // The tile with that index, or nothing when no tile has it.
 const TBitmap* TileAt(const TileArray& tiles, int index);

@@ -22,19 +22,21 @@ inline const TileSet& BuiltInTiles() {
     return tiles;
 }
 
-// The tile picture drawn `scale` times finer, as the program draws it.
-inline std::unique_ptr<TBitmap> DrawFinerPicture(int scale) {
+// A part of the tile picture drawn `scale` times finer, as the program draws it.
+inline std::unique_ptr<TBitmap> DrawFinerPicture(int scale, const TRect& part) {
     auto bitmap = std::make_unique<TBitmap>();
-    EXPECT_TRUE(bitmap->LoadFromBmp(assets::TilePictureBmp(scale))) << "at scale " << scale;
+    EXPECT_TRUE(bitmap->LoadFromBmp(assets::TilePictureBmp(scale, part.Left, part.Width())))
+        << "at scale " << scale;
     return bitmap;
 }
 
-// Each drawn once for all the tests of a program.
+// The whole picture drawn finer, once for all the tests of a program.
 inline const TBitmap& FinerPicture(int scale) {
     static std::map<int, std::unique_ptr<TBitmap>> pictures;
     auto& picture = pictures[scale];
     if (!picture) {
-        picture = DrawFinerPicture(scale);
+        picture = std::make_unique<TBitmap>();
+        EXPECT_TRUE(picture->LoadFromBmp(assets::TilePictureBmp(scale))) << "at scale " << scale;
     }
     return *picture;
 }

@@ -246,6 +246,16 @@ class FinerCopyTest : public GameImagesTest, public testing::WithParamInterface<
     }
 };
 
+// Each is drawn alone, where the game's tile lies in its picture, as many times larger.
+TEST_P(FinerCopyTest, EachFinerTileIsItsColumnsOfTheFinerPicture) {
+    for (int tile = 0; tile < TileCount; ++tile) {
+        ASSERT_EQ(FinerTile(tile).Width(), tw * scale);
+        ASSERT_EQ(FinerTile(tile).Height(), th * scale);
+        EXPECT_TRUE(RegionEquals(FinerPicture(scale), tile * tw * scale, 0, FinerTile(tile)))
+            << "tile " << tile;
+    }
+}
+
 TEST_P(FinerCopyTest, TakesEveryDrawingOfTheGameImagesWithTheFinerTiles) {
     finer.ResetImages(1);
     ASSERT_EQ(finer.BoardImageAt(scale)->Width(), 672 * scale);

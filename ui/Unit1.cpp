@@ -64,9 +64,9 @@ class ClearedOnExit {
 
 }  // namespace
 
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale) {
+std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part) {
     auto picture = std::make_unique<TBitmap>();
-    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale))) {
+    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale, part.Left, part.Width()))) {
         return nullptr;
     }
     return picture;

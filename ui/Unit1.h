@@ -85,6 +85,6 @@ extern TColor BackColor;
 // strip give its outermost columns.
 int ColumnUnder(int x, int stripWidth);
 
-// The built-in tile picture drawn `scale` times finer, from the same design, for screens with
-// more device pixels than logical ones.
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale);
+// A part of the built-in tile picture drawn `scale` times finer, from the same design, for
+// screens with more device pixels than logical ones: the columns of the part, all rows.
+std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part);
