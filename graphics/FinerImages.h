@@ -3,11 +3,11 @@
 // The board and selector images and the tiles, drawn a whole number of times finer than the
 // tiles' own resolution, for views that have more device pixels than the game's images have
 // pixels. A copy is made when a view first asks for it, from tiles cut from the tile picture
-// drawn as many times finer (each drawn alone when it is first needed), and from then on
-// takes every drawing the game's images take, at its scale:
-// tiles s times their size, and the winning line s times as wide between the cells' centres
-// at that scale. A copy made in the middle of a game catches up from a record of what has
-// been drawn since the images were last reset.
+// drawn as many times finer (each drawn alone when it is first needed), and from then on it
+// takes every drawing the game's images take, at its scale: tiles s times their size, and the
+// winning line s times as wide between the cells' centres at that scale. A copy made in the
+// middle of a game catches up from a record of what has been drawn since the images were last
+// reset.
 
 #include <array>
 #include <functional>
