@@ -166,7 +166,7 @@ TEST_F(WinLineTest, IsOnTheBoardViewWhenTheBoxOpens) {
     std::string difference = "no box opened";
     TBitmap whole;
     AnswerNextBox([&](const HeadlessBox&) {
-        StretchWhole(BoardImage(), *form->PaintBox5, whole);
+        StretchWhole(BoardPicture(), *form->PaintBox5, whole);
         difference = ShownDifference(*form->PaintBox5, whole);
     });
 

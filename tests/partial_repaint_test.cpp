@@ -365,8 +365,8 @@ class GamePictureTest : public PlayFixture, public testing::WithParamInterface<W
             int& paints;
             int& checked;
             TBitmap& whole;
-        } views[] = {{form->PaintBox5, BoardImage(), boardPaints, boardChecked, wholeBoard},
-                     {form->PaintBox4, SelectorImage(), stripPaints, stripChecked, wholeStrip}};
+        } views[] = {{form->PaintBox5, BoardPicture(), boardPaints, boardChecked, wholeBoard},
+                     {form->PaintBox4, SelectorPicture(), stripPaints, stripChecked, wholeStrip}};
         for (const auto& v : views) {
             if (v.paints == v.checked || !mismatch.empty()) {
                 continue;
@@ -418,7 +418,7 @@ TEST_F(StripPictureTest, PointerMovesBetweenColumnsShowTheDiscOverThePointersCol
     TBitmap whole;
     for (const int column : {3, 4, 6, 0, 5}) {
         MoveToColumn(column);
-        StretchWhole(SelectorImage(), *form->PaintBox4, whole);
+        StretchWhole(SelectorPicture(), *form->PaintBox4, whole);
         EXPECT_EQ(ShownDifference(*form->PaintBox4, whole), "") << "over column " << column;
     }
 }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <set>
 
+#include "assets/TilePicture.h"
+
 TForm1* Form1 = nullptr;
 rules::Board Board{};
 int TileWidth = 0;
@@ -61,6 +63,14 @@ class ClearedOnExit {
 };
 
 }  // namespace
+
+std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part) {
+    auto picture = std::make_unique<TBitmap>();
+    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale, part.Left, part.Width()))) {
+        return nullptr;
+    }
+    return picture;
+}
 
 int ColumnUnder(int x, int stripWidth) {
     const int columnWidth = std::max(1, stripWidth / rules::Columns);
@@ -165,7 +175,7 @@ void TForm1::LoadTileSet() {
 }
 
 void TForm1::CreateImages() {
-    Images = std::make_unique<GameImages>(Tiles, BackColor);
+    Images = std::make_unique<GameImages>(Tiles, BackColor, DrawFinerTilePicture);
 }
 
 void TForm1::FreeImages() {
@@ -185,7 +195,7 @@ void TForm1::PaintBox4Paint(TObject*) {
 
 void TForm1::PaintBox1Paint(TObject* Sender) {
     if (auto* swatch = dynamic_cast<TPaintBox*>(Sender)) {
-        ::PaintBox1Paint(Tiles, swatch->Tag, swatch->Canvas, swatch->ClientRect());
+        ::PaintBox1Paint(*Images, swatch->Tag, swatch->Canvas, swatch->ClientRect());
     }
 }
 
