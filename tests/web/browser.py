@@ -249,7 +249,9 @@ class Browser(Driver):
                   buttons=self.held, clickCount=clicks)
 
     def move(self, x, y):
-        self.mouse("mouseMoved", x, y)
+        # Chromium drags only when a move names a button held.
+        held = [name for name, bit in CDP_BUTTONS.items() if self.held & bit]
+        self.mouse("mouseMoved", x, y, held[0] if held else "none")
 
     def press(self, x, y, button="left"):
         self.held |= CDP_BUTTONS[button]

@@ -158,6 +158,13 @@ class WebKit(W3CInput, Driver):
     def act(self, source):
         self.command("actions", "POST", {"actions": [source]})
 
+    def press(self, x, y, button="left"):
+        # Seen with WebKitGTK 2.50: a right press is never released, and every other
+        # release arrives as the left button's.
+        if button != "left":
+            raise Unsupported("WebKitWebDriver releases only the left button as such")
+        super().press(x, y, button)
+
     def screenshot(self):
         return base64.b64decode(self.command("screenshot"))
 
