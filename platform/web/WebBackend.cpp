@@ -136,10 +136,36 @@ EM_JS(void, web_setup, (), {
         noteRatio();
         push([5, 0, 0, window.innerWidth, window.innerHeight]);
     });
-    // Leaving the page closes the window: the core ends its loop as for a close box.
-    window.addEventListener('pagehide', () => push([7, 0, 0, 0, 0 ]));
+    // Leaving the page for good closes the window: the core ends its loop as for a close
+    // box. A page the browser keeps to show again on Back is only paused, and goes on where
+    // it stood when it comes back.
+    window.addEventListener('pagehide', (e) => {
+        if (!e.persisted) {
+            push([7, 0, 0, 0, 0]);
+        }
+    });
+    // The box answers Enter and Escape, and keeps the focus on its button, whatever is
+    // clicked while it is open: a click on its text or beside it would otherwise take the
+    // focus, and Enter with it. A click beside a modal dialog goes to the dialog.
     const box = document.getElementById('box');
+    const ok = document.getElementById('box-ok');
     box.addEventListener('close', signal);
+    box.addEventListener('mousedown', (e) => {
+        if (e.target != ok) {
+            e.preventDefault();
+        }
+    });
+    document.addEventListener('focusin', (e) => {
+        if (box.open && e.target != ok) {
+            ok.focus();
+        }
+    });
+    document.addEventListener('keydown', (e) => {
+        if (box.open && (e.key == 'Enter' || e.key == 'Escape')) {
+            e.preventDefault();
+            box.close();
+        }
+    });
 });
 
 EM_JS(int, web_take_event, (QueuedEvent * out), {
@@ -244,7 +270,28 @@ EM_JS(void, web_size_canvas, (int width, int height, double ratio), {
     canvas.style.height = (height / ratio) + 'px';
 });
 
-EM_JS(void, web_set_title, (const char* caption), { document.title = UTF8ToString(caption); });
+// The window's caption is the page's title and the name of the canvas.
+EM_JS(void, web_set_title, (const char* caption), {
+    document.title = UTF8ToString(caption);
+    document.getElementById('window').setAttribute('aria-label', document.title);
+});
+
+// A panel's text, in a line that only assistive technology sees; it describes the canvas,
+// and a change of it is read out, as the player to move is.
+EM_JS(void, web_control_text, (const char* control, const char* text), {
+    const id = 'text-' + UTF8ToString(control);
+    let line = document.getElementById(id);
+    if (!line) {
+        line = document.createElement('p');
+        line.id = id;
+        line.setAttribute('role', 'status');
+        document.getElementById('texts').append(line);
+        const canvas = document.getElementById('window');
+        const described = canvas.getAttribute('aria-describedby');
+        canvas.setAttribute('aria-describedby', described ? described + ' ' + id : id);
+    }
+    line.textContent = UTF8ToString(text);
+});
 EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(int, web_viewport_width, (), { return window.innerWidth; });
 EM_JS(int, web_viewport_height, (), { return window.innerHeight; });
@@ -395,6 +442,10 @@ class WebWindow final : public TNativeWindow {
             web_present(rgba_.data(), r.Left, r.Top, r.Width(), r.Height());
         }
         web_count_frame();
+    }
+
+    void SetControlText(const std::string& control, const std::string& text) override {
+        web_control_text(control.c_str(), text.c_str());
     }
 
     void SetCapture(bool captured) override {

@@ -168,11 +168,11 @@ class WebKit(W3CInput, Driver):
     def screenshot(self):
         return base64.b64decode(self.command("screenshot"))
 
-    def has_role(self, selector, role, name):
+    def has_role(self, selector, role, name=None):
         element = self.command("element", "POST",
                                {"using": "css selector", "value": selector})[ELEMENT]
         return (self.command("element/%s/computedrole" % element) == role and
-                self.command("element/%s/computedlabel" % element) == name)
+                name in (None, self.command("element/%s/computedlabel" % element)))
 
     def close_page(self):
         self.command("window", "DELETE")
