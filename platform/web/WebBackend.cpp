@@ -144,26 +144,15 @@ EM_JS(void, web_setup, (), {
             push([7, 0, 0, 0, 0]);
         }
     });
-    // The box answers Enter and Escape, and keeps the focus on its button, whatever is
-    // clicked while it is open: a click on its text or beside it would otherwise take the
-    // focus, and Enter with it. A click beside a modal dialog goes to the dialog.
+    // While the box is open the focus stays on its button, which Enter presses, whatever is
+    // clicked: a click on the box's text or beside it would otherwise take the focus, and
+    // Enter with it. Escape closes a modal dialog wherever the focus is.
     const box = document.getElementById('box');
     const ok = document.getElementById('box-ok');
     box.addEventListener('close', signal);
-    box.addEventListener('mousedown', (e) => {
-        if (e.target != ok) {
-            e.preventDefault();
-        }
-    });
     document.addEventListener('focusin', (e) => {
         if (box.open && e.target != ok) {
             ok.focus();
-        }
-    });
-    document.addEventListener('keydown', (e) => {
-        if (box.open && (e.key == 'Enter' || e.key == 'Escape')) {
-            e.preventDefault();
-            box.close();
         }
     });
 });

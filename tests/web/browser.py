@@ -278,6 +278,8 @@ class Browser(Driver):
         none is given."""
         document = self.send("DOM.getDocument")["root"]["nodeId"]
         node = self.send("DOM.querySelector", nodeId=document, selector=selector)["nodeId"]
+        if not node:
+            return False
         found = self.send("Accessibility.getPartialAXTree", nodeId=node,
                           fetchRelatives=False)["nodes"][0]
         return (found["role"]["value"] == role and
