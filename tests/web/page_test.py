@@ -327,8 +327,11 @@ def follows_the_viewport(page):
               "at %dx%d the canvas is %s, the core's window %dx%d"
               % (width, height, canvas, page.core.width, page.core.height))
         check(page.matches([], "board", "strip"), "the layout at %dx%d" % (width, height))
-    check(page.browser.evaluate("document.scrollingElement.scrollHeight") > 200,
-          "the page does not scroll below the smallest size")
+        scrolls = page.browser.evaluate(
+            "[document.scrollingElement.scrollWidth > innerWidth,"
+            " document.scrollingElement.scrollHeight > innerHeight]")
+        check(scrolls == [width < page.core.width, height < page.core.height],
+              "at %dx%d the page scrolls across and down: %s" % (width, height, scrolls))
 
 
 # The size each ratio is checked at after the first, beside the window's own.
