@@ -112,16 +112,18 @@ class Page:
     def frames(self):
         return self.browser.evaluate("window.quatrolle.frames")
 
-    def settle(self, quiet=0.3, timeout=20):
-        """Waits until no frame has been presented for a while: a fall has ended."""
+    def settle(self, timeout=20):
+        """Waits until the game's loop waits for input with nothing left to do, twice in a
+        row with no frame between: a fall has ended."""
         deadline = time.monotonic() + timeout
-        last, since = self.frames(), time.monotonic()
-        while time.monotonic() - since < quiet:
-            check(time.monotonic() < deadline, "the page kept presenting frames")
+        last = None
+        while True:
+            now = self.browser.evaluate("window.quatrolle.idle && window.quatrolle.frames")
+            if now is not False and now == last:
+                return
+            check(time.monotonic() < deadline, "the game never came to rest")
+            last = now
             time.sleep(0.05)
-            now = self.frames()
-            if now != last:
-                last, since = now, time.monotonic()
 
     def shown(self, name):
         return self.browser.canvas_pixels(*self.core.bounds[name])
