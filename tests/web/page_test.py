@@ -460,11 +460,10 @@ def names_for_assistive_technology(page):
 
 
 CASES = {f.__name__: f for f in (
-    back_and_forward, leaving_for_good_ends_the_game, box_keeps_its_keys,
-    names_for_assistive_technology,
     first_screen, strip_follows_the_pointer, fall, second_release_during_a_fall, win, draw,
     left_button_captures, other_buttons_do_not_capture, side_buttons_play_nothing,
-    follows_the_viewport, ratio_changes, privacy)}
+    follows_the_viewport, ratio_changes, privacy, back_and_forward,
+    leaving_for_good_ends_the_game, box_keeps_its_keys, names_for_assistive_technology)}
 # The pixels are compared at each of these ratios, in cases of their own.
 RATIOS = {"pixels_match_the_core_at_ratio_%g" % r: r for r in SIZE_AT_RATIO}
 CASES.update({name: pixels_match_the_core for name in RATIOS})
