@@ -42,8 +42,10 @@ EM_JS(void, web_setup, (), {
     const page = Module.quatrolle = {queue: [], wake: null, leftHeld: false, late: 0};
     // What a test can read: frames presented, frames that others replaced before the browser
     // had a chance to paint them, and for the last frames when each was presented and how
-    // long the program had worked on it since it last woke.
+    // long the program had worked on it since it last woke; and whether its loop waits for
+    // input with nothing left to do.
     const seen = window.quatrolle = {
+        idle: false,
         frames: 0,
         skipped: 0,
         painting: false,
@@ -153,10 +155,25 @@ EM_JS(void, web_setup, (), {
         noteRatio();
         push([5, 0, 0, 0, window.innerWidth, window.innerHeight]);
     });
-    // Leaving the page closes the window: the core ends its loop as for a close box.
-    window.addEventListener('pagehide', () => push([7, 0, 0, 0, 0, 0]));
+    // Leaving the page for good closes the window: the core ends its loop as for a close
+    // box. A page the browser keeps to show again on Back is only paused, and goes on where
+    // it stood when it comes back.
+    window.addEventListener('pagehide', (e) => {
+        if (!e.persisted) {
+            push([7, 0, 0, 0, 0, 0]);
+        }
+    });
+    // While the box is open the focus stays on its button, which Enter presses, whatever is
+    // clicked: a click on the box's text or beside it would otherwise take the focus, and
+    // Enter with it. Escape closes a modal dialog wherever the focus is.
     const box = document.getElementById('box');
+    const ok = document.getElementById('box-ok');
     box.addEventListener('close', signal);
+    document.addEventListener('focusin', (e) => {
+        if (box.open && e.target != ok) {
+            ok.focus();
+        }
+    });
 });
 
 EM_JS(int, web_take_event, (QueuedEvent * out), {
@@ -173,14 +190,17 @@ EM_JS(int, web_take_event, (QueuedEvent * out), {
     return 1;
 });
 
-// Returns once an event is queued, the box is closed, or the program has been woken.
-EM_ASYNC_JS(void, web_wait, (), {
+// Returns once an event is queued, the box is closed, or the program has been woken. While
+// the program's own loop waits here it has nothing left to do, which the tests can read.
+EM_ASYNC_JS(void, web_wait, (int idle), {
     const page = Module.quatrolle;
     if (page.queue.length > 0 || page.woken) {
         page.woken = false;
         return;
     }
+    window.quatrolle.idle = idle != 0;
     await new Promise((resolve) => { page.wake = resolve; });
+    window.quatrolle.idle = false;
     page.woken = false;
     window.quatrolle.wokeAt = performance.now();
 });
@@ -262,7 +282,28 @@ EM_JS(void, web_size_canvas, (int width, int height, double ratio), {
     canvas.style.height = (height / ratio) + 'px';
 });
 
-EM_JS(void, web_set_title, (const char* caption), { document.title = UTF8ToString(caption); });
+// The window's caption is the page's title and the name of the canvas.
+EM_JS(void, web_set_title, (const char* caption), {
+    document.title = UTF8ToString(caption);
+    document.getElementById('window').setAttribute('aria-label', document.title);
+});
+
+// A panel's text, in a line that only assistive technology sees; it describes the canvas,
+// and a change of it is read out, as the player to move is.
+EM_JS(void, web_control_text, (const char* control, const char* text), {
+    const id = 'text-' + UTF8ToString(control);
+    let line = document.getElementById(id);
+    if (!line) {
+        line = document.createElement('p');
+        line.id = id;
+        line.setAttribute('role', 'status');
+        document.getElementById('texts').append(line);
+        const canvas = document.getElementById('window');
+        const described = canvas.getAttribute('aria-describedby');
+        canvas.setAttribute('aria-describedby', described ? described + ' ' + id : id);
+    }
+    line.textContent = UTF8ToString(text);
+});
 EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(int, web_viewport_width, (), { return window.innerWidth; });
 EM_JS(int, web_viewport_height, (), { return window.innerHeight; });
@@ -415,6 +456,10 @@ class WebWindow final : public TNativeWindow {
         web_count_frame();
     }
 
+    void SetControlText(const std::string& control, const std::string& text) override {
+        web_control_text(control.c_str(), text.c_str());
+    }
+
     void SetCapture(bool captured) override {
         if (!captured) {
             web_release_capture();
@@ -451,7 +496,7 @@ class WebBackend final : public TBackend {
     void ProcessPending() override { Dispatch(true); }
 
     void WaitForInput() override {
-        web_wait();
+        web_wait(1);
         ProcessPending();
     }
 
@@ -469,7 +514,7 @@ class WebBackend final : public TBackend {
         // The window keeps its size and its close, but its pointer input goes nowhere while
         // the box is open.
         while (web_box_open() && !abandoned()) {
-            web_wait();
+            web_wait(0);
             Dispatch(false);
         }
         if (web_box_open()) {
