@@ -13,7 +13,9 @@
 # Usage: real_window.sh [--wine PREFIX] CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]
 #   CASE is one of: opens_and_closes, plays_a_game_to_a_win, closes_during_a_fall,
 #   double_clicks, release_lost_to_the_box, maximised_and_restored (with a window manager),
-#   plays_at_twice_the_size, ends_with_the_session (under Wine).
+#   plays_at_twice_the_size, ends_with_the_session and visible_frame_at_the_position (both
+#   under Wine; the second with QUATROLLE_INVISIBLE_BORDERS_DWMAPI naming the stand-in
+#   library of invisible_borders_dwmapi.c, which it puts into the prefix).
 #   --wine PREFIX runs PROGRAM, a Windows program, with Wine in that prefix (made by
 #   scripts/wine_prefix.sh); PROGRAM "none" then skips the case, with exit code 77.
 # Screenshots and the program's output are left in the working directory, named e2e_*.
@@ -732,6 +734,33 @@ case_ends_with_the_session() {
     done
 }
 
+# On Windows 10 and 11 the frame the user sees lies inside the window's rectangle, whose
+# resize borders are invisible; the frame's corner is what belongs at the window's position.
+# Wine has no such borders, and a stand-in for the window manager's library that tells of
+# borders 7 pixels wide on the left, right and bottom must move the window left by as much,
+# and not down.
+case_visible_frame_at_the_position() {
+    [[ -n $WINE_PREFIX ]] || fail "this case runs the Windows program under Wine"
+    local library=${QUATROLLE_INVISIBLE_BORDERS_DWMAPI:-} border=7
+    [[ -f $library ]] || fail "QUATROLLE_INVISIBLE_BORDERS_DWMAPI names no file: '$library'"
+    cp "$library" "$WINE_PREFIX/drive_c/windows/system32/dwmapi.dll" ||
+        fail "could not put the stand-in library into the prefix"
+    # Wine prefers a library of Windows' own to its own dwmapi, which tells nothing, where
+    # one is there; which of the two is loaded is chosen for each run.
+    local wines_overrides=$WINEDLLOVERRIDES
+    WINEDLLOVERRIDES="$wines_overrides;dwmapi=b"
+    start_program _with_wines_library
+    local plain_x=$origin_x plain_y=$origin_y
+    close_window
+    expect_exit_code_zero "after the close request"
+    WINEDLLOVERRIDES="$wines_overrides;dwmapi=n"
+    start_program _with_invisible_borders
+    ((origin_x == plain_x - border && origin_y == plain_y)) ||
+        fail "with invisible borders the client area is at $origin_x,$origin_y, expected $((plain_x - border)),$plain_y (without them $plain_x,$plain_y)"
+    close_window
+    expect_exit_code_zero "after the close request"
+}
+
 # The screen must show the board and the strip now, after the program had a moment to react.
 expect_screen_now() {
     local what=$1 board=$2 strip=$3
@@ -887,6 +916,7 @@ case $CASE in
     plays_a_game_to_a_win) case_plays_a_game_to_a_win ;;
     closes_during_a_fall) case_closes_during_a_fall ;;
     ends_with_the_session) case_ends_with_the_session ;;
+    visible_frame_at_the_position) case_visible_frame_at_the_position ;;
     double_clicks) case_double_clicks ;;
     release_lost_to_the_box) case_release_lost_to_the_box ;;
     maximised_and_restored) case_maximised_and_restored ;;
