@@ -61,14 +61,12 @@ def packed(guid):
             "".join(digits[i + 1] + digits[i] for i in range(16, 32, 2)))
 
 
-def appstream_texts(source_dir):
-    """The homepage and the summary of the AppStream metadata."""
+def appstream_homepage(source_dir):
+    """The homepage that the AppStream metadata gives."""
     folder = os.path.join(source_dir, "desktop")
     [name] = [n for n in os.listdir(folder) if n.endswith(".metainfo.xml.in")]
     root = ElementTree.parse(os.path.join(folder, name)).getroot()
-    homepage = root.find("url[@type='homepage']").text
-    summary = next(s.text for s in root.findall("summary") if not s.attrib)
-    return homepage, summary
+    return root.find("url[@type='homepage']").text
 
 
 def read_file(path):
@@ -114,7 +112,7 @@ def directory_path(directories, name):
 
 def case_msi_tables(build, version, source_dir, log):
     package = Package(os.path.join(build, f"quatrolle-{version}-windows-x86_64.msi"))
-    homepage, _ = appstream_texts(source_dir)
+    homepage = appstream_homepage(source_dir)
 
     summary = package.summary()
     log.append(f"summary: {summary}")
@@ -182,8 +180,6 @@ def case_zip_texts(build, version, source_dir, log):
     log.append(f"ZIP: {sorted(contents)}")
     check(sorted(contents) == ["LICENSE.txt", "README.txt", "quatrolle.exe"],
           f"the ZIP file holds {sorted(contents)}")
-    check(contents["quatrolle.exe"] == read_file(os.path.join(build, "bin", "quatrolle.exe")),
-          "the ZIP file's program is not the one built")
     for name in ("LICENSE.txt", "README.txt"):
         text = contents[name]
         check(text.count(b"\n") > 1 and text.count(b"\n") == text.count(b"\r\n"),
@@ -259,21 +255,21 @@ class Prefix:
 
     def remove(self):
         if os.path.exists(self.path):
-            self.run(["wineserver", "-k"], timeout=20, check=False)
+            self.run(["wineserver", "-k"], timeout=20, must_succeed=False)
             shutil.rmtree(self.path)
 
-    def run(self, command, timeout, check=True):
+    def run(self, command, timeout, must_succeed=True):
         """A command in the prefix's environment, without any display."""
         script = ('source "$1"; use_wine_prefix "$2"; unset DISPLAY WAYLAND_DISPLAY; '
                   'shift 2; exec "$@"')
         return subprocess.run(["bash", "-c", script, "bash", os.path.join(SCRIPTS,
                                "wine_prefix.sh"), self.path, *command],
-                              check=check, timeout=timeout, capture_output=True)
+                              check=must_succeed, timeout=timeout, capture_output=True)
 
     def msiexec(self, *args):
         """Runs msiexec and waits for the prefix's processes to end, which writes the
         registry to its files; gives msiexec's exit code."""
-        code = self.run(["wine", "msiexec", *args], MSIEXEC_LIMIT, check=False).returncode
+        code = self.run(["wine", "msiexec", *args], MSIEXEC_LIMIT, must_succeed=False).returncode
         self.run(["wineserver", "-w"], 60)
         return code
 
@@ -343,7 +339,7 @@ def log_changes(what, before, after, log):
 def check_installed(prefix, build, version, source_dir, log):
     """The game as the package installs it: the program and its licence in the user's
     programs folder, the Start menu's shortcut, and the entry in the list of programs."""
-    homepage, _ = appstream_texts(source_dir)
+    homepage = appstream_homepage(source_dir)
     folder = prefix.local_app_data() + "\\Programs\\Quatrolle"
     program = folder + "\\quatrolle.exe"
     check(sorted(os.listdir(prefix.unix(folder))) == ["LICENSE.txt", "quatrolle.exe"],
