@@ -755,8 +755,16 @@ case_visible_frame_at_the_position() {
     expect_exit_code_zero "after the close request"
     WINEDLLOVERRIDES="$wines_overrides;dwmapi=n"
     start_program _with_invisible_borders
-    ((origin_x == plain_x - border && origin_y == plain_y)) ||
-        fail "with invisible borders the client area is at $origin_x,$origin_y, expected $((plain_x - border)),$plain_y (without them $plain_x,$plain_y)"
+    # The stand-in tells of the borders once the window is shown, so the window may appear
+    # where it was asked for first and be moved right after.
+    local deadline=$((SECONDS + SETTLE_LIMIT))
+    until ((origin_x == plain_x - border && origin_y == plain_y)); do
+        ((SECONDS < deadline)) ||
+            fail "with invisible borders the client area is at $origin_x,$origin_y, expected $((plain_x - border)),$plain_y (without them $plain_x,$plain_y)"
+        sleep 0.1
+        origin_x=$(window_field "$main_window" 'Absolute upper-left X')
+        origin_y=$(window_field "$main_window" 'Absolute upper-left Y')
+    done
     close_window
     expect_exit_code_zero "after the close request"
 }
