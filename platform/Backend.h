@@ -3,15 +3,33 @@
 // What the controls need of the system they run on. Every rule of how the window looks and
 // behaves lives with the controls; a backend only carries pixels, input and text between
 // them and one window system. The program links exactly one backend, which supplies
-// CreateBackend.
+// CreateBackend. Its duties:
+//
+// | Duty                          | Calls                                                      |
+// |-------------------------------|------------------------------------------------------------|
+// | a window and its caption,     | CreateNativeWindow; SetCaption, SetClientSize,             |
+// |   size, icon and place        |   SetMinClientSize, SetIcon, Show, Hide, Shown             |
+// | the window's frame of pixels  | ClientDeviceSize, PixelRatio, BeginPaint, EndPaint; shows  |
+// |                               |   the frame again by itself whenever the system asks       |
+// | what happens to the window    | TWindowEvents: pointer, resize, ratio, close, session end  |
+// | the pointer's capture         | SetCapture                                                 |
+// | text                          | MeasureText, RasteriseText; SetControlText for assistive   |
+// |                               |   technology                                               |
+// | the event loop's waiting      | ProcessPending, WaitForInput, Wake, Sleep, Now             |
+// | the modal box                 | ShowModalBox                                               |
+// | the desktop's colours         | SystemColor                                                |
+//
+// Posted messages are the core's own: it queues them, and a backend only wakes its wait.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/Graphics.h"
 
@@ -59,11 +77,17 @@ struct TPointerInput {
     TPointerDevice Device = TPointerDevice::Mouse;
 };
 
+// The largest client area the core paints, in logical pixels either way: 16K screens are
+// 15360 device pixels wide, and at any ratio a screen has, every device coordinate of a
+// client area this large stays far within an int.
+inline constexpr int MaxClientExtent = 16384;
+
 // What a window tells its form. A backend calls these from its event processing.
 class TWindowEvents {
   public:
     virtual void PointerInput(const TPointerInput& input) = 0;
-    // The client area now has this size in logical pixels.
+    // The client area now has this size in logical pixels. The form takes a size beyond
+    // MaxClientExtent as MaxClientExtent, and asks the window for that.
     virtual void ClientResized(int width, int height) = 0;
     // The window now shows another number of device pixels per logical pixel.
     virtual void PixelRatioChanged() = 0;
@@ -72,48 +96,53 @@ class TWindowEvents {
     // The session ends, and the system may end the process as soon as the handler that
     // tells of it returns: the program ends before that, and this does not return.
     virtual void SessionEnding() = 0;
-    // A message the window posted to itself through the system's queue has come round.
-    virtual void MessagePosted(unsigned msg, int wParam, int lParam) = 0;
 
   protected:
     ~TWindowEvents() = default;
 };
 
-// A top-level window whose client area shows device pixels handed to it.
+// A top-level window whose client area shows a frame of device pixels that the window keeps
+// and lends to the core for painting.
 class TNativeWindow {
   public:
     virtual ~TNativeWindow() = default;
 
     virtual void SetCaption(const std::string& caption) = 0;
+    // The client area's size in logical pixels. Sizes beyond what the core can paint are
+    // never asked for (MaxClientExtent).
     virtual void SetClientSize(int width, int height) = 0;
     virtual void SetMinClientSize(int width, int height) = 0;
     // The icon is read once the window has shown its first frame.
     virtual void SetIcon(const std::string& path) = 0;
-    // Shows the window with its frame's top-left corner where it is asked for.
+    // Shows the window with its frame's top-left corner where it is asked for. The core has
+    // painted the whole frame before, so that the window never appears empty.
     virtual void Show(int left, int top) = 0;
     virtual void Hide() = 0;
     virtual bool Shown() const = 0;
+    // Device pixels to a logical pixel.
     virtual double PixelRatio() const = 0;
-    // The client area's size in device pixels, which the window's pixels then cover to the
-    // last one, though its logical size at the ratio rounds to another. Without it, the
-    // pixels are the logical size at the ratio, and the window fills what lies beyond them.
-    virtual std::optional<TPoint> ClientDeviceSize() const { return std::nullopt; }
-    // Shows the given rectangles of the client area's device pixels, which are
-    // `pixels.Width` x `pixels.Height`; returns once they are on their way to the screen.
-    virtual void Present(const TPixels& pixels, std::span<const TRect> rects) = 0;
+    // The client area's size in device pixels, which the frame covers to the last one, though
+    // the logical size at the ratio may round to another. Known before the window is shown.
+    virtual TPoint ClientDeviceSize() const = 0;
+
+    // Lends the frame for painting the given rectangles of device pixels, which are not empty
+    // and lie within ClientDeviceSize(): a view of ClientDeviceSize() pixels, 0xFFRRGGBB,
+    // valid until EndPaint. Pixels outside the rectangles keep what was presented last; those
+    // within hold nothing certain until the core has painted them. A window that cannot lend
+    // its frame now lends an empty view; the core then paints nothing, calls EndPaint all the
+    // same, and paints the whole frame next time. Never called while the frame is lent.
+    virtual TPixelView BeginPaint(std::span<const TRect> rects) = 0;
+    // Takes the frame back and shows the rectangles given to BeginPaint: they are on their way
+    // to the screen when this returns. A window that is not shown keeps them for when it is.
+    // After a new size or ratio the core paints the whole frame before anything else.
+    virtual void EndPaint() = 0;
+
     // Keeps pointer input coming to this window wherever the pointer goes.
     virtual void SetCapture(bool captured) = 0;
     // A panel of the window, named by its control, now shows this text. A system whose
     // pixels alone would hide it from assistive technology gives it the text this way.
     virtual void SetControlText(const std::string& control, const std::string& text) {
         (void)control, (void)text;
-    }
-    // Queues a message for the window in the system's own queue, which hands it back through
-    // MessagePosted ahead of any input waiting then. A system without such a queue returns
-    // false, and the core queues the message itself.
-    virtual bool Post(unsigned msg, int wParam, int lParam) {
-        (void)msg, (void)wParam, (void)lParam;
-        return false;
     }
 };
 
@@ -122,7 +151,19 @@ struct TTextSize {
     int Height = 0;
 };
 
-enum class TTextAlign { TopLeft, Centre };
+// One line of text rasterised for the core, which colours it and blends it into the frame:
+// how much of each device pixel its glyphs cover, from 0 (none) to 255 (all), Width bytes a
+// row, row after row. The text's layout box, Advance device pixels wide and LineHeight high,
+// has its top-left corner at Origin in the mask; glyphs may reach beyond the box on any side,
+// so Origin may lie inside the mask, and the mask may be larger than the box.
+struct TTextMask {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Coverage;
+    TPoint Origin;
+    int Advance = 0;
+    int LineHeight = 0;
+};
 
 class TBackend {
   public:
@@ -150,13 +191,13 @@ class TBackend {
     virtual void ShowModalBox(TNativeWindow* owner, const std::string& title,
                               const std::string& text, const std::function<bool()>& abandoned) = 0;
 
-    // Text in the font, or in the system's substitute for it.
+    // Text in the font, or in the system's substitute for it, in one line, measured in
+    // logical pixels.
     virtual TTextSize MeasureText(const TFont& font, const std::string& text) = 0;
-    // Draws the text in one line, aligned within `box` (device pixels, in a window whose
-    // ratio is `ratio`), changing only pixels within `clip`.
-    virtual void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
-                          const TFont& font, TColor color, TTextAlign align,
-                          const std::string& text) = 0;
+    // The text in one line in the font, or its substitute, as a window whose ratio is `ratio`
+    // shows it: the font's height is font.Height * ratio device pixels. Only the coverage
+    // matters; the font's colour is the core's to apply.
+    virtual TTextMask RasteriseText(const TFont& font, double ratio, const std::string& text) = 0;
     virtual TColor SystemColor(TSystemColor color) = 0;
 };
 

@@ -4,6 +4,7 @@
 // eight bits per channel, rectangles exclude their right and bottom edges, and nothing
 // drawn outside an image changes it.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -40,6 +41,18 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// Device pixels lent for painting by whoever owns them: Height rows of Width pixels from the
+// top, each row Stride pixels after the one before, each pixel 0xFFRRGGBB. Painting writes
+// 0xFF into the top byte, the opacity of systems that read one there.
+struct TPixelView {
+    std::uint32_t* Data = nullptr;
+    int Stride = 0;  // in pixels
+    int Width = 0;
+    int Height = 0;
+
+    std::uint32_t* Row(int y) const { return Data + static_cast<std::ptrdiff_t>(y) * Stride; }
+};
+
 // A block of 24-bit pixels, row after row from the top, each as 0xFFRRGGBB: the top byte
 // is the opacity of systems that read one there, and every pixel is opaque.
 struct TPixels {
@@ -53,6 +66,8 @@ struct TPixels {
     }
     // Gives the block a new size, every pixel of it `fill`.
     void Reset(int width, int height, std::uint32_t fill);
+    // The whole block, to paint into as long as it keeps its size.
+    TPixelView View() { return {Data.data(), Width, Width, Height}; }
 };
 
 inline constexpr std::uint32_t OpaquePixel = 0xFF00'0000;
@@ -112,11 +127,11 @@ struct TStretchedCopy {
     int SourceHeight = 0;
 };
 
-// Where a control paints: the device pixels of its window, the control's rectangle in
-// them, and the parts of it that need painting. Controls are laid out in logical pixels,
-// `Ratio` device pixels to each.
+// Where a control paints: the device pixels its window lent for this paint, the control's
+// rectangle in them, and the parts of it that need painting. Controls are laid out in
+// logical pixels, `Ratio` device pixels to each.
 struct TPaintTarget {
-    TPixels* Pixels = nullptr;
+    TPixelView Pixels;
     TPoint Origin;             // the control's top-left device pixel
     TRect Bounds;              // the control's device pixels, clipped to its window
     std::vector<TRect> Parts;  // within Bounds
