@@ -1,10 +1,15 @@
 #pragma once
 
-// For the Qt backend's tests and the benchmarks only: the widget that shows a window made by
-// the Qt backend, so that they can send it Qt's events and read what it shows.
+// The Qt backend's window, made by the backend; its tests and the benchmarks reach the QWindow
+// behind it, so that they can send it Qt's events and read what it shows.
 
-class QWidget;
+#include <memory>
+
+class QWindow;
 class TNativeWindow;
+class TWindowEvents;
 
-// The top-level widget of a window the Qt backend made, or nothing for any other window.
-QWidget* QtWidgetOf(TNativeWindow* window);
+std::unique_ptr<TNativeWindow> CreateQtWindow(TWindowEvents& events);
+
+// The QWindow of a window the Qt backend made, or nothing for any other window.
+QWindow* QtWindowOf(TNativeWindow* window);
