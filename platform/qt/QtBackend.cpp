@@ -1,22 +1,32 @@
-// The backend on Qt Widgets: one top-level widget per window shows the core's device pixels
-// as they are, and hands Qt's pointer, resize and close events back to the core.
+// The backend on Qt: one QWindow per window keeps the frame in its backing store, lends its
+// image to the core to paint on and shows it again on every expose, and hands Qt's pointer,
+// resize and close events back to the core. Text comes from Qt's font engine as coverage.
+//
+// - [x] a window: caption, client size, minimum size, icon after the first frame, place
+// - [x] the frame: the backing store's image lent as it is, flushed before EndPaint returns
+// - [x] pointer: mouse, pens through the mouse events, the first finger of a touch
+// - [x] resize by the user, a new ratio, the close box
+// - [x] the modal box, a QMessageBox transient for the window
+// - [x] text: measured, and rasterised into coverage
+// - [x] the event loop's waiting and waking
+// - [x] the desktop's colours from the application's palette
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDirIterator>
-#include <QFontMetrics>
+#include <QExposeEvent>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTouchEvent>
-#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -27,6 +37,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Stretch.h"
+#include "platform/qt/QtFrame.h"
 #include "platform/qt/QtWindow.h"
 
 namespace {
@@ -35,23 +46,8 @@ namespace {
 int qtArgumentCount = 1;
 char* qtArguments[2] = {nullptr, nullptr};
 
-QColor ToQColor(TColor color) {
-    return QColor(color.Red, color.Green, color.Blue);
-}
-
 QRect ToQRect(const TRect& r) {
     return QRect(r.Left, r.Top, r.Width(), r.Height());
-}
-
-// The core's pixels as an image, sharing their memory; 0xFFRRGGBB is what Format_RGB32 holds.
-QImage ImageOver(const TPixels& pixels) {
-    return QImage(reinterpret_cast<const uchar*>(pixels.Data.data()), pixels.Width, pixels.Height,
-                  pixels.Width * int(sizeof(std::uint32_t)), QImage::Format_RGB32);
-}
-
-QImage ImageOver(TPixels& pixels) {
-    return QImage(reinterpret_cast<uchar*>(pixels.Data.data()), pixels.Width, pixels.Height,
-                  pixels.Width * int(sizeof(std::uint32_t)), QImage::Format_RGB32);
 }
 
 // The device pixels that cover the logical rectangle, rounded outward.
@@ -191,18 +187,12 @@ class AfterFirstFrame : public QObject {
     std::function<void()> action_;
 };
 
-// The client area of one window: it shows the core's pixels and reports its events.
-class ClientWidget : public QWidget {
+// The client area of one window: it keeps the frame in its backing store, shows it again on
+// every expose, and reports its events.
+class ClientWindow : public QWindow {
   public:
-    explicit ClientWidget(TWindowEvents& events) : events_(events) {
-        // Every paint covers the whole region asked for with the core's pixels.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        // Moves without a button held reach the window only when it tracks the pointer.
-        setMouseTracking(true);
-        // Fingers come as touch events, which tell a contact the system takes back from one
-        // that is lifted; the mouse events Qt would make of them cannot.
-        setAttribute(Qt::WA_AcceptTouchEvents);
+    explicit ClientWindow(TWindowEvents& events) : events_(events), store_(this) {
+        setSurfaceType(QSurface::RasterSurface);
     }
 
     void ResizeAsAsked(int width, int height) {
@@ -211,25 +201,53 @@ class ClientWidget : public QWidget {
     }
 
     double RatioTold() {
-        ratioTold_ = devicePixelRatioF();
+        ratioTold_ = devicePixelRatio();
         return ratioTold_;
     }
 
-    void Present(const TPixels& pixels, std::span<const TRect> rects) {
-        pixels_ = &pixels;
-        if (!isVisible()) {
-            return;
+    // Qt rounds the client area's size at the ratio to whole device pixels, as the backing
+    // store's image has it.
+    QSize DeviceSize() const { return size() * devicePixelRatio(); }
+
+    TPixelView BeginPaint(std::span<const TRect> rects) {
+        if (store_.size() != size()) {
+            store_.resize(size());
         }
-        const double ratio = devicePixelRatioF();
-        QRegion region;
+        // Qt counts the region in logical pixels: those that cover the rectangles, which at a
+        // fractional ratio reach part-way into the device pixels beyond them.
+        const double ratio = devicePixelRatio();
+        logical_ = QRegion();
+        device_ = QRegion();
         for (const TRect& r : rects) {
-            if (r.Width() > 0 && r.Height() > 0) {
-                region += ToQRect(ToLogicalPixels(r, ratio));
-            }
+            const QRect cover = ToQRect(ToLogicalPixels(r, ratio));
+            logical_ += cover;
+            device_ += DeviceCover(cover, ratio);
         }
-        if (!region.isEmpty()) {
-            repaint(region);
+        store_.beginPaint(logical_);
+        return frame_.Lend(store_.paintDevice(), DeviceSize());
+    }
+
+    void EndPaint() {
+        frame_.Return(store_.paintDevice(), device_);
+        store_.endPaint();
+        if (isExposed()) {
+            store_.flush(logical_);
         }
+    }
+
+    QImage Frame() {
+        if (store_.size().isEmpty()) {
+            return {};
+        }
+        store_.beginPaint(QRegion());
+        const QPaintDevice* device = store_.paintDevice();
+        QImage copy =
+            device && device->devType() == QInternal::Image
+                ? static_cast<const QImage*>(device)->convertToFormat(QImage::Format_RGB32)
+                : QImage();
+        store_.endPaint();
+        copy.setDevicePixelRatio(1);
+        return copy;
     }
 
   protected:
@@ -241,51 +259,28 @@ class ClientWidget : public QWidget {
 #endif
                 NoteRatio();
                 break;
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::TouchCancel:
-                Touched(*static_cast<QTouchEvent*>(event));
+            case QEvent::UpdateRequest:
+                Flush();
                 return true;
             default:
                 break;
         }
-        return QWidget::event(event);
+        return QWindow::event(event);
     }
 
-    void paintEvent(QPaintEvent* event) override {
-        const double ratio = devicePixelRatioF();
-        if (ratio != ratioTold_ && !ratioCheckQueued_) {
-            // The core paints again at the new ratio, which it may not do inside this paint.
+    void exposeEvent(QExposeEvent*) override {
+        if (!isExposed()) {
+            return;
+        }
+        if (devicePixelRatio() != ratioTold_ && !ratioCheckQueued_) {
+            // The core paints again at the new ratio, which it may not do inside an expose.
             ratioCheckQueued_ = true;
             QTimer::singleShot(0, this, [this] {
                 ratioCheckQueued_ = false;
                 NoteRatio();
             });
         }
-        QPainter painter(this);
-        // The core's pixels are device pixels already: they go onto the screen one to one,
-        // counted from the device pixel the client area's origin rounds to, so that nothing
-        // is resampled at a fractional ratio.
-        const QPointF origin = painter.deviceTransform().map(QPointF(0, 0));
-        painter.setWorldTransform(
-            QTransform::fromTranslate(std::round(origin.x()), std::round(origin.y())) *
-            painter.deviceTransform().inverted() * painter.worldTransform());
-        const QImage image = pixels_ ? ImageOver(*pixels_) : QImage();
-        const QRect shown = image.rect();
-        const QColor beyond = palette().color(QPalette::Window);
-        for (const QRect& logical : event->region()) {
-            const QRect device = DeviceCover(logical, ratio);
-            const QRect known = device.intersected(shown);
-            if (!known.isEmpty()) {
-                painter.drawImage(known.topLeft(), image, known);
-            }
-            // The client area may briefly be larger than the pixels, while a resize is on
-            // its way to the core.
-            for (const QRect& rest : QRegion(device) - QRegion(known)) {
-                painter.fillRect(rest, beyond);
-            }
-        }
+        Flush();
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -302,6 +297,12 @@ class ClientWidget : public QWidget {
 
     void mouseReleaseEvent(QMouseEvent* event) override {
         events_.PointerInput(InputOf(*event, TPointerAction::Release));
+    }
+
+    // Fingers come as touch events, which tell a contact the system takes back from one
+    // that is lifted; the mouse events Qt would make of them cannot.
+    void touchEvent(QTouchEvent* event) override {
+        Touched(*event);
     }
 
     // The core is told of sizes it did not ask for itself: the user's, or the window
@@ -321,6 +322,13 @@ class ClientWidget : public QWidget {
     }
 
   private:
+    // Shows again what the backing store holds, which is the frame as last presented.
+    void Flush() {
+        if (isExposed() && !store_.size().isEmpty()) {
+            store_.flush(QRect(QPoint(), size()));
+        }
+    }
+
     // The first finger of a touch is the pointer, from its press to its release; fingers that
     // join it are left out, and so is any finger that stays once it has gone.
     void Touched(QTouchEvent& event) {
@@ -370,13 +378,16 @@ class ClientWidget : public QWidget {
     }
 
     void NoteRatio() {
-        if (devicePixelRatioF() != ratioTold_) {
+        if (devicePixelRatio() != ratioTold_) {
             events_.PixelRatioChanged();
         }
     }
 
     TWindowEvents& events_;
-    const TPixels* pixels_ = nullptr;
+    QBackingStore store_;
+    QtFrame frame_;
+    QRegion logical_;  // of the paint under way
+    QRegion device_;
     QSize sizeKnown_;
     std::optional<int> contact_;  // the finger that is the pointer, while it touches
     double ratioTold_ = 0;
@@ -385,53 +396,60 @@ class ClientWidget : public QWidget {
 
 class QtWindow : public TNativeWindow {
   public:
-    explicit QtWindow(TWindowEvents& events) : widget_(events) {}
+    explicit QtWindow(TWindowEvents& events) : window_(events) {}
 
-    ClientWidget& Widget() { return widget_; }
+    ClientWindow& Window() { return window_; }
 
     void SetCaption(const std::string& caption) override {
-        widget_.setWindowTitle(QString::fromStdString(caption));
+        window_.setTitle(QString::fromStdString(caption));
     }
-    void SetClientSize(int width, int height) override { widget_.ResizeAsAsked(width, height); }
-    void SetMinClientSize(int width, int height) override { widget_.setMinimumSize(width, height); }
+    void SetClientSize(int width, int height) override { window_.ResizeAsAsked(width, height); }
+    void SetMinClientSize(int width, int height) override {
+        window_.setMinimumSize(QSize(width, height));
+    }
 
     void SetIcon(const std::string& path) override {
         iconPath_ = QString::fromStdString(path);
         if (firstFrameShown_) {
-            widget_.setWindowIcon(ReadIcon(iconPath_));
+            window_.setIcon(ReadIcon(iconPath_));
         }
     }
 
     void Show(int left, int top) override {
-        widget_.move(left, top);
-        widget_.show();
+        window_.setFramePosition(QPoint(left, top));
+        window_.show();
         // Reading the icon at its sizes and handing it to the desktop takes a few
         // milliseconds, which the first frame need not wait for.
-        if (QWindow* window = widget_.windowHandle(); window && !waitingForFirstFrame_) {
+        if (!waitingForFirstFrame_) {
             waitingForFirstFrame_ = true;
-            new AfterFirstFrame(window, [this] {
+            new AfterFirstFrame(&window_, [this] {
                 firstFrameShown_ = true;
                 if (!iconPath_.isEmpty()) {
-                    widget_.setWindowIcon(ReadIcon(iconPath_));
+                    window_.setIcon(ReadIcon(iconPath_));
                 }
             });
         }
     }
 
-    void Hide() override { widget_.hide(); }
-    bool Shown() const override { return widget_.isVisible(); }
-    double PixelRatio() const override { return widget_.RatioTold(); }
-
-    void Present(const TPixels& pixels, std::span<const TRect> rects) override {
-        widget_.Present(pixels, rects);
+    void Hide() override { window_.hide(); }
+    bool Shown() const override { return window_.isVisible(); }
+    double PixelRatio() const override { return window_.RatioTold(); }
+    TPoint ClientDeviceSize() const override {
+        const QSize size = window_.DeviceSize();
+        return {size.width(), size.height()};
     }
+
+    TPixelView BeginPaint(std::span<const TRect> rects) override {
+        return window_.BeginPaint(rects);
+    }
+    void EndPaint() override { window_.EndPaint(); }
 
     // While a button is held, Qt already sends every pointer event to the window that took
     // the press, on or off it, so a capture needs nothing more of it.
     void SetCapture(bool) override {}
 
   private:
-    mutable ClientWidget widget_;
+    mutable ClientWindow window_;
     QString iconPath_;
     bool waitingForFirstFrame_ = false;
     bool firstFrameShown_ = false;
@@ -475,24 +493,28 @@ class QtBackend : public TBackend {
         if (abandoned()) {
             return;
         }
-        // The owner keeps the box above it in the window manager's eyes, lists it under the
-        // game and offers no way to minimise it on its own.
-        QWidget* ownerWidget = QtWidgetOf(owner);
+        QWindow* ownerWindow = QtWindowOf(owner);
         QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
-                        QString::fromStdString(text), QMessageBox::Ok, ownerWidget);
+                        QString::fromStdString(text), QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
         // Some styles put an icon on the OK button; the box shows its text alone.
         box.button(QMessageBox::Ok)->setIcon(QIcon());
         box.setWindowModality(Qt::ApplicationModal);
+        if (ownerWindow) {
+            // The owner keeps the box above it in the window manager's eyes, lists it under
+            // the game and offers no way to minimise it on its own.
+            box.winId();
+            box.windowHandle()->setTransientParent(ownerWindow);
+        }
         box.adjustSize();
         const QScreen* screen =
-            ownerWidget ? ownerWidget->screen() : QGuiApplication::primaryScreen();
+            ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen();
         // The box's own frame is known only once the window manager has framed it; until
         // then the owner's frame is the best guess, and the box is centred again should its
         // own frame turn out otherwise.
         QMargins frame =
-            ownerWidget && ownerWidget->isVisible() ? FrameOf(*ownerWidget) : QMargins();
+            ownerWindow && ownerWindow->isVisible() ? ownerWindow->frameMargins() : QMargins();
         CentreOn(screen, box, frame);
         box.show();
         while (box.isVisible() && !abandoned()) {
@@ -509,26 +531,37 @@ class QtBackend : public TBackend {
         return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
     }
 
-    void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
-                  const TFont& font, TColor color, TTextAlign align,
-                  const std::string& text) override {
-        QImage image = ImageOver(pixels);
-        if (image.isNull() || clip.Width() <= 0 || clip.Height() <= 0) {
-            return;
+    TTextMask RasteriseText(const TFont& font, double ratio, const std::string& text) override {
+        const QFont qtFont = QtFont(font);
+        const QFontMetricsF metrics(qtFont);
+        const QString line = QString::fromStdString(text);
+        TTextMask mask;
+        mask.Advance = static_cast<int>(std::ceil(metrics.horizontalAdvance(line) * ratio));
+        mask.LineHeight = static_cast<int>(std::ceil(metrics.height() * ratio));
+        // Glyphs may reach beyond the layout box, by an overhang or an accent, so the mask
+        // leaves room around it.
+        const int margin = static_cast<int>(std::ceil(metrics.height() * ratio / 2)) + 1;
+        mask.Origin = {margin, margin};
+        mask.Width = mask.Advance + 2 * margin;
+        mask.Height = mask.LineHeight + 2 * margin;
+        QImage coverage(mask.Width, mask.Height, QImage::Format_Alpha8);
+        coverage.fill(Qt::transparent);
+        {
+            QPainter painter(&coverage);
+            // The text is laid out in logical pixels and drawn at the window's ratio, as Qt
+            // draws a widget's text on a screen of that ratio.
+            painter.translate(margin, margin);
+            painter.scale(ratio, ratio);
+            painter.setFont(qtFont);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(0, metrics.ascent()), line);
         }
-        QPainter painter(&image);
-        painter.setClipRect(ToQRect(clip));
-        // The text is laid out in the control's logical pixels and drawn at the window's
-        // ratio, as Qt draws a widget's text on a screen of that ratio.
-        painter.translate(box.Left, box.Top);
-        painter.scale(ratio, ratio);
-        painter.setFont(QtFont(font));
-        painter.setPen(ToQColor(color));
-        const Qt::Alignment alignment =
-            align == TTextAlign::Centre ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop;
-        painter.drawText(QRectF(0, 0, box.Width() / ratio, box.Height() / ratio),
-                         alignment | Qt::TextSingleLine, QString::fromStdString(text));
-        painter.end();
+        mask.Coverage.resize(std::size_t(mask.Width) * mask.Height);
+        for (int y = 0; y < mask.Height; ++y) {
+            std::copy_n(coverage.constScanLine(y), mask.Width,
+                        mask.Coverage.begin() + std::ptrdiff_t(y) * mask.Width);
+        }
+        return mask;
     }
 
     TColor SystemColor(TSystemColor color) override {
@@ -556,9 +589,14 @@ class QtBackend : public TBackend {
 
 }  // namespace
 
-QWidget* QtWidgetOf(TNativeWindow* window) {
+QWindow* QtWindowOf(TNativeWindow* window) {
     auto* qt = dynamic_cast<QtWindow*>(window);
-    return qt ? &qt->Widget() : nullptr;
+    return qt ? &qt->Window() : nullptr;
+}
+
+QImage QtFrameOf(TNativeWindow* window) {
+    auto* qt = dynamic_cast<QtWindow*>(window);
+    return qt ? qt->Window().Frame() : QImage();
 }
 
 std::unique_ptr<TBackend> CreateBackend(const char* programPath) {

@@ -8,20 +8,7 @@ namespace {
 constexpr int PixelBytes = int(sizeof(std::uint32_t));
 
 QImage* ImageOf(QPaintDevice* device) {
-    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device)
-                                                           : nullptr;
-}
-
-// Formats whose pixels are 0xAARRGGBB words, where an opaque 0xFFRRGGBB means what it says.
-bool HoldsFramePixels(const QImage& image) {
-    switch (image.format()) {
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied:
-            return true;
-        default:
-            return false;
-    }
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
 }
 
 }  // namespace
@@ -31,11 +18,11 @@ TPixelView QtFrame::Lend(QPaintDevice* device, QSize size) {
     if (!image || size.isEmpty()) {
         return {};
     }
-    throughOwn_ = !HoldsFramePixels(*image) || image->size() != size;
+    throughOwn_ = image->format() != QImage::Format_RGB32 || image->size() != size;
     if (!throughOwn_) {
         // bits() is asked of the image itself: a copy of it would detach and be painted alone.
-        return {reinterpret_cast<std::uint32_t*>(image->bits()), int(image->bytesPerLine()) / PixelBytes,
-                size.width(), size.height()};
+        return {reinterpret_cast<std::uint32_t*>(image->bits()),
+                int(image->bytesPerLine()) / PixelBytes, size.width(), size.height()};
     }
     if (own_.Width != size.width() || own_.Height != size.height()) {
         own_.Reset(size.width(), size.height(), OpaquePixel);
@@ -43,7 +30,7 @@ TPixelView QtFrame::Lend(QPaintDevice* device, QSize size) {
     return own_.View();
 }
 
-void QtFrame::Return(QPaintDevice* device, std::span<const TRect> rects) {
+void QtFrame::Return(QPaintDevice* device, const QRegion& region) {
     QImage* image = ImageOf(device);
     if (!throughOwn_ || !image) {
         return;
@@ -58,10 +45,7 @@ void QtFrame::Return(QPaintDevice* device, std::span<const TRect> rects) {
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect shared = painted.rect().intersected(target.rect());
-    for (const TRect& r : rects) {
-        const QRect part = QRect(r.Left, r.Top, r.Width(), r.Height()).intersected(shared);
-        if (!part.isEmpty()) {
-            painter.drawImage(part.topLeft(), painted, part);
-        }
+    for (const QRect& part : region.intersected(shared)) {
+        painter.drawImage(part.topLeft(), painted, part);
     }
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 // The frame a Qt window lends its form: the image its backing store paints on, lent as it is
-// when it holds 0xFFRRGGBB as it stands, that is 32-bit pixels whose top byte is opacity or
-// unused, at the size the form paints. Any other image is painted through a buffer of the
-// window's own, whose painted rectangles go into the image when the frame is taken back.
+// when it holds opaque 0xFFRRGGBB pixels at the size the form paints. Backing stores clear
+// what they are to paint in an image with an alpha channel, as on Wayland, and may hold
+// another size than the form's; such a frame is painted in a buffer of the window's own,
+// which keeps the whole frame, and is copied into the image when taken back.
 
+#include <QRegion>
 #include <QSize>
-
-#include <span>
 
 #include "platform/Graphics.h"
 
@@ -18,8 +18,9 @@ class QtFrame {
     // A view of `size` device pixels over what `device` shows, valid until Return. A device
     // that is no image lends nothing.
     TPixelView Lend(QPaintDevice* device, QSize size);
-    // Puts what was painted within `rects` into `device`, the one that was lent.
-    void Return(QPaintDevice* device, std::span<const TRect> rects);
+    // Puts the frame's pixels within `region`, in device pixels, into `device`, the one that
+    // was lent: all that the backing store may have cleared when its paint began.
+    void Return(QPaintDevice* device, const QRegion& region);
 
   private:
     TPixels own_;

@@ -1,15 +1,16 @@
 #pragma once
 
-// The Qt backend's window, made by the backend; its tests and the benchmarks reach the QWindow
-// behind it, so that they can send it Qt's events and read what it shows.
+// For the Qt backend's tests and the benchmarks only: the QWindow that shows a window made by
+// the Qt backend, so that they can send it Qt's events, and the frame it holds.
 
-#include <memory>
+#include <QImage>
 
 class QWindow;
 class TNativeWindow;
-class TWindowEvents;
-
-std::unique_ptr<TNativeWindow> CreateQtWindow(TWindowEvents& events);
 
 // The QWindow of a window the Qt backend made, or nothing for any other window.
 QWindow* QtWindowOf(TNativeWindow* window);
+
+// The device pixels the window's backing store holds, which it shows on every expose, as
+// opaque 0xFFRRGGBB; empty for any other window and for a window not painted yet.
+QImage QtFrameOf(TNativeWindow* window);
