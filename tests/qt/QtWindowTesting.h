@@ -1,18 +1,19 @@
 #pragma once
 
 // A window of the Qt backend on its own, without the controls: what it tells its form is
-// recorded, the pixels it is handed are made by the test, and what it shows is read back
-// from the window's back buffer.
+// recorded, the test paints the frame it lends as the core would, and what it shows is read
+// back from the window's backing store.
 
-#include <QBackingStore>
 #include <QImage>
-#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +32,6 @@ struct RecordedEvents : TWindowEvents {
     void PixelRatioChanged() override { ++ratioChanges; }
     void CloseRequested() override { ++closeRequests; }
     void SessionEnding() override {}
-    void MessagePosted(unsigned, int, int) override {}
 };
 
 // A block of pixels, each the colour `colourAt` gives for its place.
@@ -49,13 +49,23 @@ inline TPixels MakePixels(int width, int height,
     return pixels;
 }
 
-// What the window last put into its back buffer, in device pixels, as opaque 0xFFRRGGBB.
-inline QImage BackBuffer(QWidget& widget) {
-    QPaintDevice* device = widget.backingStore() ? widget.backingStore()->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image) {
-        return {};
+// Paints the rectangles of the frame the window lends with the pixels of `pixels`, as the
+// core paints, and hands the frame back.
+inline void PaintFrame(TNativeWindow& window, const TPixels& pixels, std::span<const TRect> rects) {
+    const TPixelView frame = window.BeginPaint(rects);
+    ASSERT_EQ(frame.Width, pixels.Width);
+    ASSERT_EQ(frame.Height, pixels.Height);
+    for (const TRect& r : rects) {
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            std::copy(pixels.Row(y) + r.Left, pixels.Row(y) + r.Right, frame.Row(y) + r.Left);
+        }
     }
-    return static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+    window.EndPaint();
+}
+
+inline void PaintWholeFrame(TNativeWindow& window, const TPixels& pixels) {
+    const TRect whole{0, 0, pixels.Width, pixels.Height};
+    PaintFrame(window, pixels, std::span(&whole, 1));
 }
 
 // Whether the device pixels within `area` of the back buffer are those of `pixels`; the
@@ -86,7 +96,7 @@ class QtWindowTest : public testing::Test {
     QtWindowTest()
         : backend(CreateBackend("quatrolle")),
           window(backend->CreateNativeWindow(events)),
-          widget(*QtWidgetOf(window.get())) {}
+          qwindow(*QtWindowOf(window.get())) {}
 
     // Shows the window at the given client size and lets the window system settle.
     void ShowAtSize(int width, int height) {
@@ -96,11 +106,17 @@ class QtWindowTest : public testing::Test {
         events = {};
     }
 
-    // The client area's size in device pixels, as the back buffer has it.
-    QSize DeviceSize() { return BackBuffer(widget).size(); }
+    // The client area's size in device pixels, as the frame has it.
+    QSize DeviceSize() {
+        const TPoint size = window->ClientDeviceSize();
+        return {size.X, size.Y};
+    }
+
+    // What the window's backing store holds, which it shows on every expose.
+    QImage Shown() { return QtFrameOf(window.get()); }
 
     RecordedEvents events;
     std::unique_ptr<TBackend> backend;
     std::unique_ptr<TNativeWindow> window;
-    QWidget& widget;
+    QWindow& qwindow;
 };

@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -38,13 +38,13 @@ TEST_F(StartUpTest, CounterLabelsAreBoundBeforeAPointerEventThatWasAlreadyWaitin
         Form1->FormDestroy(sender);
     };
     Form1->ShowAtDesignPlace();
-    QWidget* widget = QtWidgetOf(Form1->NativeWindow());
-    ASSERT_NE(widget, nullptr);
+    QWindow* qwindow = QtWindowOf(Form1->NativeWindow());
+    ASSERT_NE(qwindow, nullptr);
     const TPoint strip = Form1->PaintBox4->WindowOrigin();
     const QPointF at(strip.X + 30, strip.Y + 20);
     QCoreApplication::postEvent(
-        widget, new QMouseEvent(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton,
-                                Qt::NoButton, Qt::NoModifier));
+        qwindow, new QMouseEvent(QEvent::MouseMove, at, qwindow->mapToGlobal(at.toPoint()),
+                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier));
 
     Application->Run();
 

@@ -71,15 +71,14 @@ TEST_F(MessageBoxTest, ShowsItsTextUnderTheTitleWithOneOkButtonAndNothingElse) {
     bool modal = false;
     bool ownedByTheWindow = false;
     QApplication::setStyle(new ButtonIconsStyle);  // the application owns it
-    AnswerNextBox(&widget, [&](const QMessageBox& box) {
+    AnswerNextBox(&qwindow, [&](const QMessageBox& box) {
         text = box.text();
         title = box.windowTitle();
         buttons = int(box.buttons().size());
         noIcon = box.icon() == QMessageBox::NoIcon;
         plainOkButton = box.button(QMessageBox::Ok)->icon().isNull();
         modal = box.isModal() && box.windowModality() == Qt::ApplicationModal;
-        ownedByTheWindow =
-            box.windowHandle() && box.windowHandle()->transientParent() == widget.windowHandle();
+        ownedByTheWindow = box.windowHandle() && box.windowHandle()->transientParent() == &qwindow;
     });
 
     ShowBox("égalité");
@@ -116,9 +115,9 @@ TEST_P(PlacementTest, BoxIsCentredWithItsFrameOnTheMonitorOfItsOwner) {
     window->SetClientSize(200, 100);
     window->Show(c.window.x(), c.window.y());
     backend->ProcessPending();
-    ASSERT_NE(widget.frameGeometry(), widget.geometry()) << "the windows have frames here";
+    ASSERT_NE(qwindow.frameGeometry(), qwindow.geometry()) << "the windows have frames here";
     QRect frame;
-    AnswerNextBox(&widget, [&](const QMessageBox& box) { frame = box.frameGeometry(); });
+    AnswerNextBox(&qwindow, [&](const QMessageBox& box) { frame = box.frameGeometry(); });
 
     backend->ShowModalBox(window.get(), "Quatrolle", "le joueur: 2 à gagner", [] { return false; });
 
@@ -142,16 +141,15 @@ std::uint32_t Teal(int, int) {
 
 TEST_F(MessageBoxTest, EnterAndEscapeEachCloseItWhileTheWindowGoesOnRepainting) {
     const QSize device = DeviceSize();
-    const TRect whole{0, 0, device.width(), device.height()};
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         const TPixels before = MakePixels(device.width(), device.height(), Grey);
-        window->Present(before, std::span(&whole, 1));
+        PaintWholeFrame(*window, before);
         const TPixels during = MakePixels(device.width(), device.height(), Teal);
-        QTimer::singleShot(5, &widget, [&, key] {
+        QTimer::singleShot(5, &qwindow, [&, key] {
             QWidget* box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
-            window->Present(during, std::span(&whole, 1));
-            widget.update();
+            PaintWholeFrame(*window, during);
+            qwindow.requestUpdate();
             QTimer::singleShot(5, box, [box, key] {
                 QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
                 QApplication::sendEvent(box, &press);
@@ -161,8 +159,7 @@ TEST_F(MessageBoxTest, EnterAndEscapeEachCloseItWhileTheWindowGoesOnRepainting) 
         ShowBox("le joueur: 1 à gagner");
 
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "key " << key;
-        EXPECT_TRUE(ShowsPixels(BackBuffer(widget), during, QRect(QPoint(), device)))
-            << "key " << key;
+        EXPECT_TRUE(ShowsPixels(Shown(), during, QRect(QPoint(), device))) << "key " << key;
     }
 }
 
@@ -191,12 +188,12 @@ TEST_F(MessageBoxTest, AfterACloseRequestNoBoxOpens) {
 }
 
 TEST_F(MessageBoxTest, AnOpenBoxClosesAtOnceWhenItsWindowIsAskedToClose) {
-    QTimer::singleShot(5, &widget, [&] { widget.close(); });
+    QTimer::singleShot(5, &qwindow, [&] { qwindow.close(); });
     bool answeredByTheTest = false;
     // Only a box that waits for the players is answered. On a loaded machine the box can
     // take seconds to show, and a timer that is due by then fires in the same turn as the
     // close request, so the answer comes long after anything that closes at once would.
-    QTimer::singleShot(20000, &widget, [&] {
+    QTimer::singleShot(20000, &qwindow, [&] {
         if (QMessageBox* box = OpenBox()) {
             answeredByTheTest = true;
             box->button(QMessageBox::Ok)->click();

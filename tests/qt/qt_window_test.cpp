@@ -1,7 +1,9 @@
-// The Qt backend's window: it shows the core's device pixels exactly, repaints only what it
-// is handed, and tells its form of the pointer, of resizes and of close requests.
+// The Qt backend's window: it shows the frame the core paints exactly, changes only the
+// pixels painted, shows its frame again on expose, and tells its form of the pointer, of
+// resizes and of close requests.
 
 #include <QApplication>
+#include <QExposeEvent>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -32,33 +34,39 @@ std::uint32_t Inverse(int x, int y) {
     return OpaquePixel | (~Pattern(x, y) & 0xFFFFFF);
 }
 
+// Shows the frame again, as the window system asks when the window comes into view.
+void Expose(QWindow& window) {
+    QExposeEvent expose(QRegion(QRect(QPoint(), window.size())));
+    QApplication::sendEvent(&window, &expose);
+}
+
 using ShownPixelsTest = QtWindowTest;
 
-TEST_F(ShownPixelsTest, TheClientAreaShowsExactlyThePixelsPresented) {
+TEST_F(ShownPixelsTest, TheClientAreaShowsExactlyThePixelsPainted) {
     ShowAtSize(ClientWidth, ClientHeight);
     const QSize device = DeviceSize();
     ASSERT_EQ(device.width(), std::lround(ClientWidth * window->PixelRatio()));
+    ASSERT_EQ(device.height(), std::lround(ClientHeight * window->PixelRatio()));
     const TPixels pixels = MakePixels(device.width(), device.height(), Pattern);
-    const TRect whole{0, 0, pixels.Width, pixels.Height};
 
-    window->Present(pixels, std::span(&whole, 1));
+    PaintWholeFrame(*window, pixels);
 
-    EXPECT_TRUE(ShowsPixels(BackBuffer(widget), pixels, QRect(QPoint(), device)));
+    const QImage shown = Shown();
+    ASSERT_EQ(shown.size(), device);
+    EXPECT_TRUE(ShowsPixels(shown, pixels, QRect(QPoint(), device)));
 }
 
-TEST_F(ShownPixelsTest, APaintTheSystemAsksForShowsThePixelsWithoutAskingTheForm) {
+TEST_F(ShownPixelsTest, AnExposeShowsTheFrameWithoutAskingTheForm) {
     ShowAtSize(ClientWidth, ClientHeight);
     const QSize device = DeviceSize();
     const TPixels pixels = MakePixels(device.width(), device.height(), Pattern);
-    const TRect whole{0, 0, pixels.Width, pixels.Height};
-    window->Present(pixels, std::span(&whole, 1));
-    const TPixels other = MakePixels(device.width(), device.height(), Inverse);
-    const TRect corner{0, 0, 5, 5};
-    window->Present(other, std::span(&corner, 1));
+    window->PixelRatio();  // as the form asks before it paints
+    PaintWholeFrame(*window, pixels);
 
-    widget.repaint();
+    Expose(qwindow);
+    backend->ProcessPending();
 
-    EXPECT_TRUE(ShowsPixels(BackBuffer(widget), other, QRect(QPoint(), device)));
+    EXPECT_TRUE(ShowsPixels(Shown(), pixels, QRect(QPoint(), device)));
     EXPECT_TRUE(events.inputs.empty() && events.resizes.empty() && events.ratioChanges == 0);
 }
 
@@ -77,53 +85,46 @@ const PartCase kParts[] = {
     {"the_right_and_bottom_edges", {90, 50, 200, 200}},
 };
 
-class PresentedPartTest : public QtWindowTest, public testing::WithParamInterface<PartCase> {};
+class PaintedPartTest : public QtWindowTest, public testing::WithParamInterface<PartCase> {};
 
-// Only the logical pixels that cover the part are painted again, so the device pixels beyond
-// them keep what was shown before.
-TEST_P(PresentedPartTest, RepaintsOnlyThePixelsThatCoverIt) {
+// At a fractional ratio the part ends within logical pixels whose other device pixels the
+// core does not paint: they keep what was shown before, as does the rest of the frame.
+TEST_P(PaintedPartTest, ChangesOnlyThePixelsOfThePart) {
     ShowAtSize(ClientWidth, ClientHeight);
     const QSize device = DeviceSize();
     const TPixels before = MakePixels(device.width(), device.height(), Pattern);
-    const TRect whole{0, 0, before.Width, before.Height};
-    window->Present(before, std::span(&whole, 1));
+    PaintWholeFrame(*window, before);
     const TPixels after = MakePixels(device.width(), device.height(), Inverse);
-    const TRect part = GetParam().part;
+    const TRect asked = GetParam().part;
+    const TRect part{asked.Left, asked.Top, std::min(asked.Right, device.width()),
+                     std::min(asked.Bottom, device.height())};
 
-    window->Present(after, std::span(&part, 1));
+    PaintFrame(*window, after, std::span(&part, 1));
 
-    const double ratio = window->PixelRatio();
-    const QRect asked =
-        QRect(part.Left, part.Top, part.Width(), part.Height()).intersected(QRect({}, device));
-    // The device pixels of the logical pixels that the part touches.
-    const int left = static_cast<int>(std::floor(std::floor(part.Left / ratio) * ratio));
-    const int top = static_cast<int>(std::floor(std::floor(part.Top / ratio) * ratio));
-    const int right = static_cast<int>(std::ceil(std::ceil(part.Right / ratio) * ratio));
-    const int bottom = static_cast<int>(std::ceil(std::ceil(part.Bottom / ratio) * ratio));
-    const QRegion covered = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-    const QImage shown = BackBuffer(widget);
-    EXPECT_TRUE(ShowsPixels(shown, after, asked));
-    for (const QRect& untouched : QRegion(QRect({}, device)) - covered) {
+    const QRect painted(part.Left, part.Top, part.Width(), part.Height());
+    const QImage shown = Shown();
+    EXPECT_TRUE(ShowsPixels(shown, after, painted));
+    for (const QRect& untouched : QRegion(QRect({}, device)) - QRegion(painted)) {
         EXPECT_TRUE(ShowsPixels(shown, before, untouched)) << testing::PrintToString(untouched);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, PresentedPartTest, testing::ValuesIn(kParts),
+INSTANTIATE_TEST_SUITE_P(Parts, PaintedPartTest, testing::ValuesIn(kParts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(QtWindowTest, AHiddenWindowShowsWhatItWasLastHandedOnceItIsShown) {
+TEST_F(QtWindowTest, AHiddenWindowShowsWhatWasPaintedOnceItIsShown) {
     window->SetClientSize(ClientWidth, ClientHeight);
     const QSize device(std::lround(ClientWidth * window->PixelRatio()),
                        std::lround(ClientHeight * window->PixelRatio()));
+    ASSERT_EQ(DeviceSize(), device) << "known before the window is shown";
     const TPixels pixels = MakePixels(device.width(), device.height(), Pattern);
-    const TRect whole{0, 0, pixels.Width, pixels.Height};
-    window->Present(pixels, std::span(&whole, 1));
+    PaintWholeFrame(*window, pixels);
 
     window->Show(40, 30);
     backend->ProcessPending();
 
     ASSERT_EQ(DeviceSize(), device);
-    EXPECT_TRUE(ShowsPixels(BackBuffer(widget), pixels, QRect(QPoint(), device)));
+    EXPECT_TRUE(ShowsPixels(Shown(), pixels, QRect(QPoint(), device)));
 }
 
 struct PointerCase {
@@ -204,9 +205,10 @@ class PointerTest : public QtWindowTest, public testing::WithParamInterface<Poin
 TEST_P(PointerTest, ReachesTheFormAsOneInputAtTheClientPosition) {
     const PointerCase& c = GetParam();
     ShowAtSize(ClientWidth, ClientHeight);
-    QMouseEvent event(c.type, c.at, widget.mapToGlobal(c.at), c.button, c.held, c.modifiers);
+    QMouseEvent event(c.type, c.at, qwindow.mapToGlobal(c.at.toPoint()), c.button, c.held,
+                      c.modifiers);
 
-    QApplication::sendEvent(&widget, &event);
+    QApplication::sendEvent(&qwindow, &event);
 
     ASSERT_EQ(events.inputs.size(), 1u);
     const TPointerInput& got = events.inputs.front();
@@ -249,20 +251,22 @@ TEST_F(QtWindowTest, APensPressReachesTheFormAsThePens) {
                               QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position,
                               1, 3);
     const QPointF at(10, 20);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier, &pen);
+    QMouseEvent press(QEvent::MouseButtonPress, at, qwindow.mapToGlobal(at.toPoint()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, &pen);
 
-    QApplication::sendEvent(&widget, &press);
+    QApplication::sendEvent(&qwindow, &press);
 
     EXPECT_EQ(Described(events.inputs),
               std::vector<std::string>{"press left at (10, 20) holding 8 by pen"});
 }
 
 // Fingers, as the system reports them: each step is one touch event of the fingers that
-// touch then, by their number.
+// touch then, by their number. Every point is a multiple of 4 so that it falls on a whole
+// device pixel at every scale the tests run at: Qt 6.8 delivers touch points rounded to
+// device pixels, which would move a point like 10 to 10.4 at 1.25.
 struct TouchCase {
     const char* name;
-    std::function<void(QWidget&, QPointingDevice*)> touch;
+    std::function<void(QWindow&, QPointingDevice*)> touch;
     std::vector<std::string> reported;
 };
 
@@ -272,37 +276,37 @@ void PrintTo(const TouchCase& c, std::ostream* out) {
 
 const TouchCase kTouches[] = {
     {"a_tap",
-     [](QWidget& w, QPointingDevice* d) {
-         QTest::touchEvent(&w, d).press(0, {10, 20});
-         QTest::touchEvent(&w, d).release(0, {10, 20});
+     [](QWindow& w, QPointingDevice* d) {
+         QTest::touchEvent(&w, d).press(0, {12, 20});
+         QTest::touchEvent(&w, d).release(0, {12, 20});
      },
-     {"press left at (10, 20) holding 8 by touch", "release left at (10, 20) holding 0 by touch"}},
+     {"press left at (12, 20) holding 8 by touch", "release left at (12, 20) holding 0 by touch"}},
     {"a_drag",
-     [](QWidget& w, QPointingDevice* d) {
-         QTest::touchEvent(&w, d).press(0, {10, 20});
-         QTest::touchEvent(&w, d).move(0, {40, 25});
-         QTest::touchEvent(&w, d).release(0, {40, 25});
+     [](QWindow& w, QPointingDevice* d) {
+         QTest::touchEvent(&w, d).press(0, {12, 20});
+         QTest::touchEvent(&w, d).move(0, {40, 24});
+         QTest::touchEvent(&w, d).release(0, {40, 24});
      },
-     {"press left at (10, 20) holding 8 by touch", "move at (40, 25) holding 8 by touch",
-      "release left at (40, 25) holding 0 by touch"}},
+     {"press left at (12, 20) holding 8 by touch", "move at (40, 24) holding 8 by touch",
+      "release left at (40, 24) holding 0 by touch"}},
     {"a_second_finger_is_left_out_before_and_after_the_first_lifts",
-     [](QWidget& w, QPointingDevice* d) {
-         QTest::touchEvent(&w, d).press(0, {10, 20});
+     [](QWindow& w, QPointingDevice* d) {
+         QTest::touchEvent(&w, d).press(0, {12, 20});
          QTest::touchEvent(&w, d).stationary(0).press(1, {60, 20});
-         QTest::touchEvent(&w, d).move(0, {12, 20}).move(1, {62, 20});
-         QTest::touchEvent(&w, d).release(0, {12, 20}).stationary(1);
-         QTest::touchEvent(&w, d).move(1, {70, 30});
-         QTest::touchEvent(&w, d).release(1, {70, 30});
+         QTest::touchEvent(&w, d).move(0, {16, 20}).move(1, {64, 20});
+         QTest::touchEvent(&w, d).release(0, {16, 20}).stationary(1);
+         QTest::touchEvent(&w, d).move(1, {72, 32});
+         QTest::touchEvent(&w, d).release(1, {72, 32});
      },
-     {"press left at (10, 20) holding 8 by touch", "move at (12, 20) holding 8 by touch",
-      "release left at (12, 20) holding 0 by touch"}},
+     {"press left at (12, 20) holding 8 by touch", "move at (16, 20) holding 8 by touch",
+      "release left at (16, 20) holding 0 by touch"}},
     {"a_touch_the_system_cancels",
-     [](QWidget& w, QPointingDevice* d) {
-         QTest::touchEvent(&w, d).press(0, {10, 20});
+     [](QWindow& w, QPointingDevice* d) {
+         QTest::touchEvent(&w, d).press(0, {12, 20});
          QTouchEvent cancel(QEvent::TouchCancel, d);
          QApplication::sendEvent(&w, &cancel);
      },
-     {"press left at (10, 20) holding 8 by touch", "cancel by touch"}},
+     {"press left at (12, 20) holding 8 by touch", "cancel by touch"}},
 };
 
 class TouchTest : public QtWindowTest, public testing::WithParamInterface<TouchCase> {};
@@ -311,7 +315,7 @@ TEST_P(TouchTest, TheFirstFingerReachesTheFormAsTheTouchPointer) {
     ShowAtSize(ClientWidth, ClientHeight);
     static QPointingDevice* const screen = QTest::createTouchDevice();
 
-    GetParam().touch(widget, screen);
+    GetParam().touch(qwindow, screen);
 
     EXPECT_EQ(Described(events.inputs), GetParam().reported);
 }
@@ -322,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Fingers, TouchTest, testing::ValuesIn(kTouches),
 TEST_F(QtWindowTest, ACloseRequestReachesTheFormAndLeavesTheWindowOpen) {
     ShowAtSize(ClientWidth, ClientHeight);
 
-    widget.close();
+    qwindow.close();
 
     EXPECT_EQ(events.closeRequests, 1);
     EXPECT_TRUE(window->Shown());
@@ -333,24 +337,24 @@ TEST_F(QtWindowTest, AResizeByTheUserReachesTheFormButOneItAskedForDoesNot) {
 
     window->SetClientSize(150, 90);
     backend->ProcessPending();
-    widget.resize(300, 200);
+    qwindow.resize(300, 200);
     backend->ProcessPending();
 
     EXPECT_EQ(events.resizes, (std::vector<std::pair<int, int>>{{300, 200}}));
 }
 
-// The form learns the ratio by asking for it; a window that comes to paint at another one,
-// as on a screen of another scale, tells the form, but only after that paint, and only
+// The form learns the ratio by asking for it; a window that comes to show itself at another
+// one, as on a screen of another scale, tells the form, but only after that expose, and only
 // until the form has asked again.
-TEST_F(QtWindowTest, APaintAtARatioTheFormDoesNotKnowTellsTheForm) {
+TEST_F(QtWindowTest, AnExposeAtARatioTheFormDoesNotKnowTellsTheForm) {
     ShowAtSize(ClientWidth, ClientHeight);
-    widget.repaint();
-    EXPECT_EQ(events.ratioChanges, 0) << "told inside the paint";
+    Expose(qwindow);
+    EXPECT_EQ(events.ratioChanges, 0) << "told inside the expose";
     backend->ProcessPending();
     EXPECT_EQ(events.ratioChanges, 1);
 
     window->PixelRatio();
-    widget.repaint();
+    Expose(qwindow);
     backend->ProcessPending();
 
     EXPECT_EQ(events.ratioChanges, 1);
@@ -363,8 +367,33 @@ TEST_F(QtWindowTest, ShowsItsFrameWhereItIsAskedAndTheCaption) {
     window->Show(123, 127);
     backend->ProcessPending();
 
-    EXPECT_EQ(widget.frameGeometry().topLeft(), QPoint(123, 127));
-    EXPECT_EQ(widget.windowTitle().toStdString(), "Quatrolle 4: Par Tivor");
+    // Qt reads a framed window's place back from its client area's device pixels less its
+    // frame's margins, each rounded to logical pixels, so at a fractional ratio the frame
+    // may read one logical pixel from where it was put.
+    const int off = window->PixelRatio() == std::floor(window->PixelRatio()) ? 0 : 1;
+    const QPoint at = qwindow.frameGeometry().topLeft();
+    EXPECT_LE(std::abs(at.x() - 123), off) << testing::PrintToString(at);
+    EXPECT_LE(std::abs(at.y() - 127), off) << testing::PrintToString(at);
+    EXPECT_EQ(qwindow.title().toStdString(), "Quatrolle 4: Par Tivor");
+}
+
+// The form and its one panel painted by hand into pixels of their own, as the form paints
+// them into its window's frame.
+TPixels PaintedByHand(TForm& form, TControl& panel, QSize device) {
+    TPixels pixels;
+    pixels.Reset(device.width(), device.height(), 0);
+    const double ratio = form.PixelRatio();
+    for (TControl* control : {static_cast<TControl*>(&form), &panel}) {
+        const TRect bounds = control == &form ? TRect{0, 0, device.width(), device.height()}
+                                              : control->DeviceBounds(ratio);
+        control->Paint({.Pixels = pixels.View(),
+                        .Origin = {bounds.Left, bounds.Top},
+                        .Bounds = bounds,
+                        .Parts = {bounds},
+                        .Ratio = ratio,
+                        .ClientRect = control->ClientRect()});
+    }
+    return pixels;
 }
 
 // What the core paints is what the window shows: the whole window once shown, again after
@@ -380,19 +409,20 @@ TEST(FormOnQtTest, TheWindowShowsExactlyTheFormsPixels) {
     panel->SetCaption("Joueur 1");
     form.ShowAtDesignPlace();
     Application->ProcessMessages();
-    QWidget& widget = *QtWidgetOf(form.NativeWindow());
+    QWindow& qwindow = *QtWindowOf(form.NativeWindow());
     const auto showsTheForm = [&] {
-        const TPixels& pixels = form.Pixels();
-        const QImage shown = BackBuffer(widget);
-        EXPECT_EQ(shown.size(), QSize(pixels.Width, pixels.Height));
-        return ShowsPixels(shown, pixels, QRect(0, 0, pixels.Width, pixels.Height));
+        const TPoint size = form.NativeWindow()->ClientDeviceSize();
+        const QSize device(size.X, size.Y);
+        const QImage shown = QtFrameOf(form.NativeWindow());
+        EXPECT_EQ(shown.size(), device);
+        return ShowsPixels(shown, PaintedByHand(form, *panel, device), QRect(QPoint(), device));
     };
     EXPECT_TRUE(showsTheForm()) << "once shown";
 
     panel->SetCaption("Joueur 2");
     EXPECT_TRUE(showsTheForm()) << "after a control repainted";
 
-    widget.resize(ClientWidth + 50, ClientHeight + 25);
+    qwindow.resize(ClientWidth + 50, ClientHeight + 25);
     Application->ProcessMessages();
     EXPECT_EQ(form.Width(), ClientWidth + 50);
     EXPECT_TRUE(showsTheForm()) << "after the user resized the window";
@@ -400,7 +430,7 @@ TEST(FormOnQtTest, TheWindowShowsExactlyTheFormsPixels) {
     // At a fractional ratio the device edge falls part-way into a logical pixel at some
     // sizes and not at others; every one of the client area's device pixels is the form's.
     for (int grown = 1; grown <= 8; ++grown) {
-        widget.resize(ClientWidth + grown, ClientHeight + 2 * grown);
+        qwindow.resize(ClientWidth + grown, ClientHeight + 2 * grown);
         Application->ProcessMessages();
         EXPECT_TRUE(showsTheForm()) << "grown by " << grown << " and " << 2 * grown;
     }

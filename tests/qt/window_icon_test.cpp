@@ -30,17 +30,17 @@ TEST_F(WindowIconTest, IsOfferedAtEverySizeTheWindowCarriesOnlyOnceTheWindowShow
     window->SetClientSize(200, 100);
     window->SetIcon(":/icons");
     backend->ProcessPending();
-    EXPECT_TRUE(widget.windowIcon().isNull()) << "the icon was read before the window showed";
+    EXPECT_TRUE(qwindow.icon().isNull()) << "the icon was read before the window showed";
 
     window->Show(10, 10);
-    EXPECT_TRUE(widget.windowIcon().isNull()) << "the icon was read before the first frame";
+    EXPECT_TRUE(qwindow.icon().isNull()) << "the icon was read before the first frame";
     const QDeadlineTimer deadline(WaitLimitMs);
-    while (widget.windowIcon().isNull() && !deadline.hasExpired()) {
+    while (qwindow.icon().isNull() && !deadline.hasExpired()) {
         backend->ProcessPending();
     }
 
     const std::vector<int> expected(std::begin(WindowSizes), std::end(WindowSizes));
-    EXPECT_EQ(SquareSizesOf(widget.windowIcon()), expected);
+    EXPECT_EQ(SquareSizesOf(qwindow.icon()), expected);
 }
 
 }  // namespace
