@@ -210,6 +210,8 @@ class ClientWindow : public QWindow {
     QSize DeviceSize() const { return size() * devicePixelRatio(); }
 
     TPixelView BeginPaint(std::span<const TRect> rects) {
+        // Some backing stores, as Wayland's, need the native window before their first size.
+        create();
         if (store_.size() != size()) {
             store_.resize(size());
         }
