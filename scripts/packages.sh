@@ -195,13 +195,16 @@ BUILD_PACKAGES=(cmake g++ make ninja-build pkgconf qt6-base-dev qt6-qpa-plugins 
 # with lintian. The Windows program is cross-compiled with MinGW-w64 (the posix flavour,
 # whose C++ library has threads) and run under 64-bit Wine, with Wine's own fonts; Wine
 # draws with the X extensions below, which it only recommends, so they are named here. The
-# web page is built with Emscripten and tested in headless Chromium, which the tests drive
-# through its DevTools protocol with the websocket client for Debian's Python.
+# web page is built with Emscripten and tested in three browser engines: headless Chromium,
+# driven through its DevTools protocol, and headless Firefox ESR, through the WebDriver BiDi
+# it carries, both with the websocket client for Debian's Python; and WebKitGTK, whose
+# webkit2gtk-driver brings WebKitWebDriver and MiniBrowser, which have no headless mode and
+# show the page on Xvfb.
 CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth
     xdotool x11-utils imagemagick desktop-file-utils appstream openbox weston libweston-N-dev
     dpkg-dev file lintian g++-mingw-w64-x86-64-posix wine wine64 fonts-wine libxrender1
     libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 emscripten chromium
-    python3-websocket)
+    python3-websocket firefox-esr webkit2gtk-driver)
 
 # What ./play web needs on top of the build's packages: Emscripten builds the page, and
 # Python serves it.

@@ -1,22 +1,26 @@
-"""The page in headless Chromium: one case per run, named on the command line.
+"""The page in a browser: one case in one engine per run, named on the command line.
 
-Usage: page_test.py CASE SITE WINDOW_PIXELS
+Usage: page_test.py CASE ENGINE STATE SITE WINDOW_PIXELS
+  ENGINE is chromium, firefox or webkit, and STATE the file in which engines.py noted the
+  engine's running browser.
   SITE is the built page's folder (build-web/site), or "none" to skip with code 77.
   WINDOW_PIXELS is the native program that writes what the core paints at a size.
+A case that the engine cannot be driven to play is skipped with code 77, and says why.
 
 The page's pixels are compared with the native core's: the board view and the strip hold no
 text, so at the same size and ratio they must match to the byte. Screenshots of failures are
-left in the working directory, named web_*.png.
+left in the working directory, named web_<case>.<engine>.png.
 """
 
-import base64
+import json
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-from browser import Browser, Server
+import engines
+from browser import ELSEWHERE, Server, Unsupported
 
 COLUMNS = 7
 ROWS = 6
@@ -73,12 +77,13 @@ class Core:
 class Page:
     """The game's page in a browser, with the core's layout to point at it."""
 
-    def __init__(self, browser, origin, program):
+    def __init__(self, browser, server, program, ratio=1):
         self.browser = browser
+        self.server = server
         self.program = program
         self.offset = 0
-        browser.open(origin + "/", WIDTH, HEIGHT, 1)
-        self.resized(WIDTH, HEIGHT, 1)
+        browser.open(server.origin + "/", WIDTH, HEIGHT, ratio)
+        self.resized(WIDTH, HEIGHT, ratio)
 
     def resized(self, width, height, ratio):
         """Follows a new viewport: the layout depends on the sizes the window had before."""
@@ -99,14 +104,10 @@ class Page:
         return self.offset + x, self.offset + (top + bottom) / 2 / self.ratio
 
     def move(self, column):
-        self.browser.mouse("mouseMoved", *self.strip_point(column))
+        self.browser.move(*self.strip_point(column))
 
     def play(self, column, button="left"):
-        held = {"left": 1, "right": 2, "middle": 4}[button]
-        x, y = self.strip_point(column)
-        self.browser.mouse("mouseMoved", x, y)
-        self.browser.mouse("mousePressed", x, y, button, held)
-        self.browser.mouse("mouseReleased", x, y, button, 0)
+        self.browser.click(*self.strip_point(column), button)
 
     def frames(self):
         return self.browser.evaluate("window.quatrolle.frames")
@@ -144,6 +145,20 @@ class Page:
         expected = self.expected(moves)
         return all(self.shown(name) == expected.region(name) for name in names)
 
+    def click_element(self, id):
+        """Clicks the middle of the element with the left button."""
+        self.browser.click(*self.browser.evaluate(
+            "(() => { const r = document.getElementById('%s').getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % id))
+
+    def resize(self, width, height, ratio):
+        """Gives the viewport a new size and ratio, and waits for the window to follow."""
+        before = self.frames()
+        self.browser.set_viewport(width, height, ratio)
+        self.browser.wait_for("window.quatrolle.frames > %d" % before)
+        self.settle()
+        self.resized(width, height, ratio)
+
 
 def play_moves(page, columns):
     for column in columns:
@@ -172,7 +187,7 @@ def strip_follows_the_pointer(page):
     # Moves within the column change nothing.
     x, y = page.strip_point(3)
     for dx in (-5, 0, 5):
-        page.browser.mouse("mouseMoved", x + dx, y)
+        page.browser.move(x + dx, y)
     time.sleep(0.3)
     check(page.frames() == after_change, "the strip repainted without a change of column")
     check(after_change == before + 1, "a change of column presented %d frames"
@@ -244,7 +259,7 @@ def draw(page):
     play_moves(page, DRAW[:-1])
     page.play(DRAW[-1])
     check(page.wait_for_box(timeout=30) == ["quatrolle", "égalité"], "the box of a draw")
-    page.browser.send("Runtime.evaluate", expression="document.getElementById('box-ok').click()")
+    page.click_element("box-ok")
     page.browser.wait_for("!document.getElementById('box').open")
     page.settle()
     check(page.matches(["h6"], "board"), "no new game after the draw")
@@ -262,23 +277,23 @@ def leave_the_canvas(page):
 def left_button_captures(page):
     leave_the_canvas(page)
     x, y = page.strip_point(2)
-    page.browser.mouse("mouseMoved", x, y)
-    page.browser.mouse("mousePressed", x, y, "left", 1)
+    page.browser.move(x, y)
+    page.browser.press(x, y, "left")
     # Off the canvas to the left: the strip follows to its first column.
-    page.browser.mouse("mouseMoved", MARGIN / 2, y, "left", 1)
-    page.browser.mouse("mouseReleased", MARGIN / 2, y, "left", 0)
+    page.browser.move(MARGIN / 2, y)
+    page.browser.release(MARGIN / 2, y, "left")
     page.settle()
     check(page.matches(["p0"], "board"), "the disc did not fall in the column last hovered")
 
 
 def other_buttons_do_not_capture(page):
     leave_the_canvas(page)
-    for button, held in (("right", 2), ("middle", 4)):
+    for button in ("right", "middle"):
         x, y = page.strip_point(2)
-        page.browser.mouse("mouseMoved", x, y)
-        page.browser.mouse("mousePressed", x, y, button, held)
-        page.browser.mouse("mouseMoved", MARGIN / 2, y, button, held)
-        page.browser.mouse("mouseReleased", MARGIN / 2, y, button, 0)
+        page.browser.move(x, y)
+        page.browser.press(x, y, button)
+        page.browser.move(MARGIN / 2, y)
+        page.browser.release(MARGIN / 2, y, button)
         page.settle()
         check(page.matches(["h2"], "board", "strip"),
               "a %s release off the canvas played" % button)
@@ -294,8 +309,8 @@ def side_buttons_play_nothing(page):
     url = page.browser.evaluate("location.href")
     for button in ("back", "forward"):
         x, y = page.strip_point(1)
-        page.browser.mouse("mousePressed", x, y, button, 0)
-        page.browser.mouse("mouseReleased", x, y, button, 0)
+        page.browser.press(x, y, button)
+        page.browser.release(x, y, button)
     time.sleep(0.5)
     check(page.browser.evaluate("location.href") == url, "a side button left the page")
     check(page.matches(["h1"], "board"), "a side button played")
@@ -303,12 +318,9 @@ def side_buttons_play_nothing(page):
 
 def follows_the_viewport(page):
     # Larger, then below the smallest size, where the window stays at it and the page scrolls.
-    for width, height, ratio in ((1000, 700, 1), (400, 200, 1)):
-        before = page.frames()
-        page.browser.set_viewport(width, height, ratio)
-        page.browser.wait_for("window.quatrolle.frames > %d" % before)
-        page.settle()
-        page.resized(width, height, ratio)
+    # WebKit's window is at least 447 pixels wide.
+    for width, height in ((1000, 700), (460, 200)):
+        page.resize(width, height, page.ratio)
         canvas = page.browser.evaluate(
             "[document.getElementById('window').width, document.getElementById('window').height]")
         check(canvas == [page.core.width, page.core.height],
@@ -319,35 +331,54 @@ def follows_the_viewport(page):
           "the page does not scroll below the smallest size")
 
 
+# The size each ratio is checked at after the first, beside the window's own.
+SIZE_AT_RATIO = {1: (1280, 720), 1.5: (900, 500), 2: (700, 420)}
+
+
 def pixels_match_the_core(page):
-    sizes = ((700, 420, 2), (900, 500, 1.5), (1280, 720, 1))
-    for plays, (width, height, ratio) in enumerate(sizes, start=1):
-        before = page.frames()
-        page.browser.set_viewport(width, height, ratio)
-        page.browser.wait_for("window.quatrolle.frames > %d" % before)
-        page.settle()
-        page.resized(width, height, ratio)
+    """At the page's ratio, after a move at the first size and another at a second."""
+    for plays, size in enumerate(((WIDTH, HEIGHT), SIZE_AT_RATIO[page.ratio]), start=1):
+        if size != (page.width, page.height):
+            page.resize(*size, page.ratio)
         page.play(3)
         page.settle()
         check(page.matches(["p3"] * plays, "board", "strip"),
-              "the pixels at %dx%d and ratio %g" % (width, height, ratio))
+              "the pixels at %dx%d and ratio %g" % (*size, page.ratio))
+
+
+def ratio_changes(page):
+    """The ratio changes as the page is zoomed, or moves to another monitor."""
+    for plays, ratio in enumerate((2, 1.5), start=1):
+        page.resize(*SIZE_AT_RATIO[ratio], ratio)
+        page.play(3)
+        page.settle()
+        check(page.matches(["p3"] * plays, "board", "strip"),
+              "the pixels after the ratio became %g" % ratio)
+
+
+# Counts the violations of the page's policy, by a listener the policy does not govern.
+COUNT_VIOLATIONS = ("window.addEventListener('securitypolicyviolation', () => {"
+                    " window.policyViolations = (window.policyViolations || 0) + 1; })")
 
 
 def privacy(page):
     browser = page.browser
-    browser.send("Network.enable")
-    browser.events.clear()
+    asked = len(page.server.requests)
+    loaded = browser.evaluate("performance.getEntriesByType('resource').length")
     play_moves(page, [0, 1, 2])
-    requests = [e for e in browser.events if e["method"] == "Network.requestWillBeSent"]
-    check(not requests, "requests during the game: %s"
-          % [r["params"]["request"]["url"] for r in requests])
+    check(page.server.requests[asked:] == [], "requests during the game: %s"
+          % page.server.requests[asked:])
+    check(browser.evaluate("performance.getEntriesByType('resource').length") == loaded,
+          "the page fetched something during the game")
     check(browser.evaluate("document.cookie") == "", "a cookie was set")
     check(browser.evaluate("localStorage.length + sessionStorage.length") == 0,
           "something was stored")
     origin = browser.evaluate("location.origin")
-    scripts = browser.evaluate("[...document.scripts].map((s) => s.src)")
-    check(scripts and all(s.startswith(origin + "/") for s in scripts),
-          "a script from elsewhere: %s" % scripts)
+    fetched = browser.evaluate(
+        "[...document.scripts].map((s) => s.src).concat("
+        "performance.getEntriesByType('resource').map((e) => e.name))")
+    check(fetched and all(s.startswith(origin + "/") for s in fetched),
+          "something from elsewhere: %s" % fetched)
     policy = browser.evaluate(
         "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
     check(policy == "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'",
@@ -358,39 +389,57 @@ def privacy(page):
 CASES = {f.__name__: f for f in (
     first_screen, strip_follows_the_pointer, fall, second_release_during_a_fall, win, draw,
     left_button_captures, other_buttons_do_not_capture, side_buttons_play_nothing,
-    follows_the_viewport, pixels_match_the_core, privacy)}
+    follows_the_viewport, ratio_changes, privacy)}
+# The pixels are compared at each of these ratios, in cases of their own.
+RATIOS = {"pixels_match_the_core_at_ratio_%g" % r: r for r in SIZE_AT_RATIO}
+CASES.update({name: pixels_match_the_core for name in RATIOS})
 
 
-def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
-        print(__doc__, file=sys.stderr)
-        return 2
-    case, site, program = sys.argv[1:]
-    if site == "none":
-        print("SKIP (%s): no page was given; configure with "
-              "-DQUATROLLE_WEB_SITE=build-web/site, as ./check does" % case)
+def run(case, engine, state, site, program):
+    """Runs the case; returns its exit code."""
+    try:
+        browser = engines.attach(state, RATIOS.get(case, 1))
+    except Unsupported as reason:
+        print("SKIP (%s in %s): %s" % (case, engine, reason))
         return 77
     server = Server(site)
-    browser = Browser()
     try:
-        # Policy violations are counted from the start, by a listener the page's own policy
-        # does not govern.
-        browser.send("Page.addScriptToEvaluateOnNewDocument", source=(
-            "window.addEventListener('securitypolicyviolation', () => {"
-            " window.policyViolations = (window.policyViolations || 0) + 1; });"))
-        page = Page(browser, server.origin, program)
+        try:
+            browser.run_at_start(COUNT_VIOLATIONS)
+        except Unsupported:
+            browser.counts_late = True
+        page = Page(browser, server, program, RATIOS.get(case, 1))
+        if getattr(browser, "counts_late", False):
+            # Without a script run before the page's own, violations count from its load on.
+            browser.evaluate(COUNT_VIOLATIONS)
         CASES[case](page)
+    except Unsupported as reason:
+        print("SKIP (%s in %s): %s" % (case, engine, reason))
+        return 77
     except (Failure, TimeoutError) as failure:
-        shot = browser.send("Page.captureScreenshot")["data"]
-        with open("web_%s.png" % case, "wb") as f:
-            f.write(base64.b64decode(shot))
-        print("FAIL (%s): %s; the page is in web_%s.png" % (case, failure, case))
+        name = "web_%s.%s.png" % (case, engine)
+        with open(name, "wb") as f:
+            f.write(browser.screenshot())
+        print("FAIL (%s in %s): %s; the page is in %s" % (case, engine, failure, name))
         return 1
     finally:
         browser.close()
         server.close()
-    print("PASS (%s)" % case)
+    print("PASS (%s in %s)" % (case, engine))
     return 0
+
+
+def main():
+    if len(sys.argv) != 6 or sys.argv[1] not in CASES or sys.argv[2] not in engines.ENGINES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    case, engine, state, site, program = sys.argv[1:]
+    if site == "none":
+        print("SKIP (%s): no page was given; configure with "
+              "-DQUATROLLE_WEB_SITE=build-web/site, as ./check does" % case)
+        return 77
+    with open(state) as f:
+        return run(case, engine, json.load(f), site, program)
 
 
 if __name__ == "__main__":
