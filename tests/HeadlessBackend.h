@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -31,6 +32,10 @@ class HeadlessWindow : public TNativeWindow {
     double PixelRatio() const override;
     void Present(const TPixels& pixels, std::span<const TRect> rects) override;
     void SetCapture(bool captured) override { captured_ = captured; }
+    std::optional<TPoint> ClientSizeWhenShown() override { return sizeWhenShown_; }
+
+    // Makes the window take this client size when it shows, as a page takes its viewport's.
+    void DecideSizeWhenShown(TPoint size) { sizeWhenShown_ = size; }
 
     const std::string& Caption() const { return caption_; }
     const std::string& Icon() const { return icon_; }
@@ -54,6 +59,7 @@ class HeadlessWindow : public TNativeWindow {
     TPoint clientSize_;
     TPoint minClientSize_;
     TPoint position_;
+    std::optional<TPoint> sizeWhenShown_;
     bool shown_ = false;
     bool captured_ = false;
     std::vector<std::vector<TRect>> presents_;

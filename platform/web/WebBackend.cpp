@@ -16,6 +16,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Stretch.h"
+#include "platform/web/ViewportFit.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct QueuedEvent {
     int Button = 0;  // 0 left, 1 middle, 2 right, as the DOM numbers them
     int Shift = 0;
     int Device = 0;  // 0 mouse, 1 touch, 2 pen
-    double X = 0;    // pointer position in CSS pixels, or the viewport's size
+    double X = 0;    // pointer position in CSS pixels from the canvas's corner
     double Y = 0;
 };
 
@@ -36,7 +37,7 @@ struct QueuedEvent {
 // clang-format off
 
 // Sets up the page once: the queue, the listeners and what the tests read. Positions are
-// CSS pixels of the canvas, which are the client area's logical pixels.
+// CSS pixels from the canvas's corner, which the window turns into logical pixels.
 EM_JS(void, web_setup, (), {
     const canvas = document.getElementById('window');
     const page = Module.quatrolle = {queue: [], wake: null, leftHeld: false, late: 0};
@@ -133,7 +134,7 @@ EM_JS(void, web_setup, (), {
     window.addEventListener('auxclick', keepPage);
     // The ratio changes as the page is zoomed, which resizes the viewport too, or as it moves
     // to another monitor, which a media query of the present ratio notices by no longer
-    // matching. The window hears of a new ratio before the size that comes with it.
+    // matching. Either way the window is laid out in the viewport again.
     let ratio = window.devicePixelRatio;
     const noteRatio = () => {
         if (window.devicePixelRatio != ratio) {
@@ -149,9 +150,11 @@ EM_JS(void, web_setup, (), {
         }, {once: true});
     };
     watchRatio();
+    // A phone turned on its side, a browser's bar that comes or goes, and zooming all resize
+    // the viewport.
     window.addEventListener('resize', () => {
         noteRatio();
-        push([5, 0, 0, 0, window.innerWidth, window.innerHeight]);
+        push([5, 0, 0, 0, 0, 0]);
     });
     // Leaving the page closes the window: the core ends its loop as for a close box.
     window.addEventListener('pagehide', () => push([7, 0, 0, 0, 0, 0]));
@@ -250,22 +253,45 @@ EM_JS(void, web_count_frame, (), {
     }
 });
 
-// The canvas's backing store is the device pixels; its size on the page is the logical one,
-// so that one device pixel of the core is one pixel of the screen.
-EM_JS(void, web_size_canvas, (int width, int height, double ratio), {
+// The viewport's size in device pixels, and the screen's device pixels per CSS pixel. The
+// page's body fills the viewport, and its size in CSS pixels need not be whole.
+EM_JS(void, web_viewport, (double* out), {
+    const body = document.body;
+    const box = body.getBoundingClientRect();
+    const style = getComputedStyle(body);
+    const ratio = window.devicePixelRatio || 1;
+    const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const down = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+    HEAPF64[out >> 3] = Math.round((box.width - across) * ratio);
+    HEAPF64[(out >> 3) + 1] = Math.round((box.height - down) * ratio);
+    HEAPF64[(out >> 3) + 2] = ratio;
+});
+
+// Places the canvas on the page at device pixels of the viewport, its size on the page that of
+// its device pixels, so that each of them is one pixel of the screen. The tests read the
+// client area's size, the ratio the core paints at and where the canvas lies in CSS pixels.
+EM_JS(void, web_place_canvas, (int left, int top, int width, int height, double ratio,
+                               int clientWidth, int clientHeight, double coreRatio), {
+    const style = document.getElementById('window').style;
+    style.left = (left / ratio) + 'px';
+    style.top = (top / ratio) + 'px';
+    style.width = (width / ratio) + 'px';
+    style.height = (height / ratio) + 'px';
+    window.quatrolle.fit = {width: clientWidth, height: clientHeight, ratio: coreRatio,
+                            left: left / ratio, top: top / ratio};
+});
+
+// The canvas's backing store holds the core's device pixels.
+EM_JS(void, web_size_canvas, (int width, int height), {
     const canvas = document.getElementById('window');
     if (canvas.width != width || canvas.height != height) {
         canvas.width = width;
         canvas.height = height;
     }
-    canvas.style.width = (width / ratio) + 'px';
-    canvas.style.height = (height / ratio) + 'px';
 });
 
 EM_JS(void, web_set_title, (const char* caption), { document.title = UTF8ToString(caption); });
 EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
-EM_JS(int, web_viewport_width, (), { return window.innerWidth; });
-EM_JS(int, web_viewport_height, (), { return window.innerHeight; });
 EM_JS(void, web_show_canvas, (int shown), { document.getElementById('window').hidden = !shown; });
 
 // The core ends a capture when the left button is no longer held, or a box opens; the
@@ -369,18 +395,19 @@ class WebWindow final : public TNativeWindow {
     // answered with it once the window shows.
     void SetClientSize(int, int) override {}
 
-    void SetMinClientSize(int width, int height) override {
-        minWidth_ = width;
-        minHeight_ = height;
-    }
+    void SetMinClientSize(int width, int height) override { minimum_ = {width, height}; }
 
     // The page names its icon itself.
     void SetIcon(const std::string&) override {}
 
+    std::optional<TPoint> ClientSizeWhenShown() override {
+        Fit();
+        return TPoint{fit_->Width, fit_->Height};
+    }
+
     void Show(int, int) override {
         shown_ = true;
         web_show_canvas(1);
-        ViewportResized(web_viewport_width(), web_viewport_height());
     }
 
     void Hide() override {
@@ -389,10 +416,10 @@ class WebWindow final : public TNativeWindow {
     }
 
     bool Shown() const override { return shown_; }
-    double PixelRatio() const override { return web_ratio(); }
+    double PixelRatio() const override { return fit_ ? fit_->Ratio : web_ratio(); }
 
     void Present(const TPixels& pixels, std::span<const TRect> rects) override {
-        web_size_canvas(pixels.Width, pixels.Height, PixelRatio());
+        web_size_canvas(pixels.Width, pixels.Height);
         for (const TRect& rect : rects) {
             const TRect r = Intersection(rect, {0, 0, pixels.Width, pixels.Height});
             if (r.Width() <= 0) {
@@ -421,17 +448,46 @@ class WebWindow final : public TNativeWindow {
         }
     }
 
-    // The client area follows the viewport, but never below the window's smallest size;
-    // below it the page scrolls.
-    void ViewportResized(int width, int height) {
-        events_.ClientResized(std::max(width, minWidth_), std::max(height, minHeight_));
+    // Lays the window out again in the viewport, and tells the form what changed for it.
+    void ViewportChanged() {
+        const std::optional<TViewportFit> before = fit_;
+        Fit();
+        if (!shown_ || !before) {
+            return;
+        }
+        if (fit_->Ratio != before->Ratio) {
+            events_.PixelRatioChanged();
+        }
+        if (fit_->Width != before->Width || fit_->Height != before->Height) {
+            events_.ClientResized(fit_->Width, fit_->Height);
+        }
+    }
+
+    // A pointer position in CSS pixels from the canvas's corner, in the client area's
+    // logical pixels.
+    TPointerInput ToLogical(TPointerInput input) const {
+        const double scale = fit_ ? fit_->LogicalPerCss : 1;
+        input.X *= scale;
+        input.Y *= scale;
+        return input;
     }
 
   private:
+    void Fit() {
+        double viewport[3] = {};
+        web_viewport(viewport);
+        fit_ = FitToViewport(
+            {static_cast<int>(viewport[0]), static_cast<int>(viewport[1]), viewport[2]}, minimum_,
+            [this](int width) { return events_.TallestClientHeight(width); });
+        const TRect& canvas = fit_->Canvas;
+        web_place_canvas(canvas.Left, canvas.Top, canvas.Width(), canvas.Height(), viewport[2],
+                         fit_->Width, fit_->Height, fit_->Ratio);
+    }
+
     TWindowEvents& events_;
     std::vector<std::uint8_t> rgba_;
-    int minWidth_ = 0;
-    int minHeight_ = 0;
+    TPoint minimum_;
+    std::optional<TViewportFit> fit_;
     bool shown_ = false;
 };
 
@@ -552,17 +608,15 @@ class WebBackend final : public TBackend {
             const auto kind = static_cast<EventKind>(event.Kind);
             switch (kind) {
                 case EventKind::Resize:
-                    window_->ViewportResized(static_cast<int>(event.X), static_cast<int>(event.Y));
-                    break;
                 case EventKind::Ratio:
-                    window_->Events().PixelRatioChanged();
+                    window_->ViewportChanged();
                     break;
                 case EventKind::Close:
                     window_->Events().CloseRequested();
                     break;
                 default:
                     if (withPointer) {
-                        window_->Events().PointerInput(PointerOf(kind, event));
+                        window_->Events().PointerInput(window_->ToLogical(PointerOf(kind, event)));
                     }
                     break;
             }

@@ -77,31 +77,40 @@ class Core:
 class Page:
     """The game's page in a browser, with the core's layout to point at it."""
 
-    def __init__(self, browser, server, program, ratio=1):
+    def __init__(self, browser, server, program, ratio=1, size=(WIDTH, HEIGHT)):
         self.browser = browser
         self.server = server
         self.program = program
         self.offset = 0
-        browser.open(server.origin + "/", WIDTH, HEIGHT, ratio)
-        self.resized(WIDTH, HEIGHT, ratio)
+        browser.open(server.origin + "/", *size, ratio)
+        self.resized(*size, ratio)
 
     def resized(self, width, height, ratio):
-        """Follows a new viewport: the layout depends on the sizes the window had before."""
+        """Follows a new viewport, of which the page made the window's size, where the
+        canvas lies and the ratio the core paints at: the layout depends on the sizes the
+        window had before."""
+        self.fit = self.browser.evaluate("window.quatrolle.fit")
         if hasattr(self, "sizes"):
-            self.sizes.append("s%dx%d" % (width, height))
+            self.sizes.append("s%dx%d" % (self.fit["width"], self.fit["height"]))
         else:
-            self.sizes = []
+            self.first, self.sizes = (self.fit["width"], self.fit["height"]), []
         self.width, self.height, self.ratio = width, height, ratio
         self.core = self.expected([])
 
     def expected(self, moves):
-        return Core(self.program, WIDTH, HEIGHT, self.ratio, self.sizes + list(moves))
+        return Core(self.program, *self.first, self.fit["ratio"], self.sizes + list(moves))
+
+    def to_page(self, x, y):
+        """A point of the core's device pixels, which are the screen's, in the page's CSS
+        pixels."""
+        return (self.offset + self.fit["left"] + x / self.ratio,
+                self.offset + self.fit["top"] + y / self.ratio)
 
     def strip_point(self, column):
         """A point over a column of the strip, in the page's CSS pixels."""
         left, top, right, bottom = self.core.bounds["strip"]
-        x = (left + (2 * column + 1) * (right - left) / (2 * COLUMNS)) / self.ratio
-        return self.offset + x, self.offset + (top + bottom) / 2 / self.ratio
+        return self.to_page(left + (2 * column + 1) * (right - left) / (2 * COLUMNS),
+                            (top + bottom) / 2)
 
     def move(self, column):
         self.browser.move(*self.strip_point(column))
@@ -317,8 +326,8 @@ def side_buttons_play_nothing(page):
 
 
 def follows_the_viewport(page):
-    # Larger, then below the smallest size, where the window stays at it and the page scrolls.
-    # WebKit's window is at least 447 pixels wide.
+    # Larger, then below the smallest size, where the window keeps it and is shown smaller:
+    # the page never scrolls. WebKit's window is at least 447 pixels wide.
     for width, height in ((1000, 700), (460, 200)):
         page.resize(width, height, page.ratio)
         canvas = page.browser.evaluate(
@@ -327,8 +336,12 @@ def follows_the_viewport(page):
               "at %dx%d the canvas is %s, the core's window %dx%d"
               % (width, height, canvas, page.core.width, page.core.height))
         check(page.matches([], "board", "strip"), "the layout at %dx%d" % (width, height))
-    check(page.browser.evaluate("document.scrollingElement.scrollHeight") > 200,
-          "the page does not scroll below the smallest size")
+        scrolls = page.browser.evaluate(
+            "[document.scrollingElement.scrollWidth > innerWidth,"
+            " document.scrollingElement.scrollHeight > innerHeight]")
+        check(scrolls == [False, False], "the page scrolls at %dx%d" % (width, height))
+    check(page.fit["width"] >= 492 and page.fit["height"] == 266,
+          "below the smallest height the window is %s" % page.fit)
 
 
 # The size each ratio is checked at after the first, beside the window's own.

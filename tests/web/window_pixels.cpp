@@ -1,10 +1,10 @@
-// Writes the device pixels the main window shows at a client size, as the core paints them on
-// the headless backend at the ratio QUATROLLE_TEST_SCALE gives, after what is asked for in
-// turn: "pN" plays column N with the left button, "hN" leaves the pointer over column N, and
-// "sWxH" gives the client area a new size, as the layout depends on the sizes before. Prints the
-// client area's logical size ("window width height"), then the device bounds of the board
-// view and of the strip ("name left top right bottom"), so that the page's tests know where
-// to point and what to compare.
+// Writes the device pixels the main window shows at a client size, which it takes as it shows
+// as a page takes its viewport's, as the core paints them on the headless backend at the ratio
+// QUATROLLE_TEST_SCALE gives, after what is asked for in turn: "pN" plays column N with the
+// left button, "hN" leaves the pointer over column N, and "sWxH" gives the client area a new
+// size, as the layout depends on the sizes before. Prints the client area's logical size
+// ("window width height"), then the device bounds of the board view and of the strip ("name
+// left top right bottom"), so that the page's tests know where to point and what to compare.
 //
 // Usage: window_pixels WIDTH HEIGHT OUTPUT.ppm [pN|hN|sWxH]...
 
@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
     }
     TApplication application("quatrolle");
     Application->CreateForm(Form1);
+    // The window takes the size first as a page takes its viewport's, before it shows.
+    HeadlessWindowOf(*Form1).DecideSizeWhenShown({std::atoi(argv[1]), std::atoi(argv[2])});
     Form1->ShowAtDesignPlace();
-    Form1->SetClientSize(std::atoi(argv[1]), std::atoi(argv[2]));
     Application->ProcessMessages();
     TControl& strip = *Form1->FindComponent("PaintBox4");
     for (int i = 4; i < argc; ++i) {

@@ -1,0 +1,85 @@
+#pragma once
+
+// How the page shows the window in the browser's viewport: the client area's size, the ratio
+// the core paints it at, and where its device pixels lie, one for one on the screen's.
+//
+// The window fills the viewport down to its smallest size. Below it, the window keeps its
+// smallest size and is shown smaller, still one core pixel to a device pixel: the core then
+// paints at fewer device pixels per logical pixel than the screen has. A viewport much taller
+// than the window may be gets the window at its tallest, in the middle of it.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/Graphics.h"
+#include "platform/Stretch.h"
+
+struct TViewport {
+    int DeviceWidth = 0;  // device pixels
+    int DeviceHeight = 0;
+    double DevicePixelRatio = 1;  // device pixels per CSS pixel
+};
+
+struct TViewportFit {
+    int Width = 0;  // the client area, logical pixels
+    int Height = 0;
+    double Ratio = 1;  // device pixels per logical pixel, as the core paints them
+    TRect Canvas;      // the core's device pixels, in the viewport's
+    // Logical pixels to a CSS pixel of the canvas, for the pointer's positions.
+    double LogicalPerCss = 1;
+
+    friend bool operator==(const TViewportFit&, const TViewportFit&) = default;
+};
+
+namespace viewport_fit_detail {
+
+// The canvas can lie only where its corner is a whole device pixel and a whole number of
+// CSS pixels: anywhere else the browser resamples it. The step between such places is the
+// fewest CSS pixels that make whole device pixels.
+inline int CssStep(double devicePixelRatio) {
+    constexpr int LongestStep = 64;
+    for (int step = 1; step < LongestStep; ++step) {
+        const double device = step * devicePixelRatio;
+        if (std::abs(device - std::round(device)) < 1e-6) {
+            return step;
+        }
+    }
+    return LongestStep;
+}
+
+// The device pixels before the canvas along an axis, to centre it there.
+inline int Centred(int space, int size, double devicePixelRatio) {
+    const int step = CssStep(devicePixelRatio);
+    const int steps =
+        static_cast<int>(std::floor((space - size) / 2.0 / (step * devicePixelRatio)));
+    return static_cast<int>(std::lround(std::max(0, steps) * step * devicePixelRatio));
+}
+
+}  // namespace viewport_fit_detail
+
+// `minimum` is the client area's smallest size; `tallest` gives the tallest client area
+// worth showing at a width.
+inline TViewportFit FitToViewport(const TViewport& viewport, TPoint minimum,
+                                  const std::function<int(int)>& tallest) {
+    using namespace viewport_fit_detail;
+    const double screen = viewport.DevicePixelRatio > 0 ? viewport.DevicePixelRatio : 1;
+    const int deviceWidth = std::max(1, viewport.DeviceWidth);
+    const int deviceHeight = std::max(1, viewport.DeviceHeight);
+    const double scale = std::min({1.0, deviceWidth / (std::max(1, minimum.X) * screen),
+                                   deviceHeight / (std::max(1, minimum.Y) * screen)});
+    TViewportFit fit;
+    fit.Ratio = screen * scale;
+    fit.LogicalPerCss = 1 / scale;
+    // Rounding down keeps the core's device pixels within the viewport's.
+    constexpr double Slack = 1e-9;
+    fit.Width = std::max(minimum.X, static_cast<int>(std::floor(deviceWidth / fit.Ratio + Slack)));
+    fit.Height =
+        std::max(minimum.Y, static_cast<int>(std::floor(deviceHeight / fit.Ratio + Slack)));
+    fit.Height = std::max(minimum.Y, std::min(fit.Height, tallest(fit.Width)));
+    const TRect device = ToDevicePixels({0, 0, fit.Width, fit.Height}, fit.Ratio);
+    const int left = Centred(deviceWidth, device.Width(), screen);
+    const int top = Centred(deviceHeight, device.Height(), screen);
+    fit.Canvas = {left, top, left + device.Width(), top + device.Height()};
+    return fit;
+}
