@@ -106,6 +106,11 @@ class TNativeWindow {
     virtual void Present(const TPixels& pixels, std::span<const TRect> rects) = 0;
     // Keeps pointer input coming to this window wherever the pointer goes.
     virtual void SetCapture(bool captured) = 0;
+    // A panel of the window, named by its control, now shows this text. A system whose
+    // pixels alone would hide it from assistive technology gives it the text this way.
+    virtual void SetControlText(const std::string& control, const std::string& text) {
+        (void)control, (void)text;
+    }
     // Queues a message for the window in the system's own queue, which hands it back through
     // MessagePosted ahead of any input waiting then. A system without such a queue returns
     // false, and the core queues the message itself.

@@ -244,6 +244,13 @@ void TWinControl::Realign() {
     aligning_ = false;
 }
 
+void TPanel::SetCaption(const std::string& caption) {
+    TControl::SetCaption(caption);
+    if (TForm* form = OwnerForm(); form && form->NativeWindow()) {
+        form->NativeWindow()->SetControlText(Name, caption);
+    }
+}
+
 void TPanel::Paint(const TPaintTarget& target) {
     FillParts(target, target.Bounds, Resolve(Color));
     if (BevelOuter == TBevelCut::bvRaised) {

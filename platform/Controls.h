@@ -140,6 +140,8 @@ class TPanel : public TWinControl {
     using TWinControl::TWinControl;
     TBevelCut BevelOuter = TBevelCut::bvRaised;
 
+    // A panel's caption is a text of the window, as a desktop's own panels' are.
+    void SetCaption(const std::string& caption) override;
     void Paint(const TPaintTarget& target) override;
     bool Opaque() const override { return true; }
 };

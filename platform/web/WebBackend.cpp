@@ -156,10 +156,25 @@ EM_JS(void, web_setup, (), {
         noteRatio();
         push([5, 0, 0, 0, 0, 0]);
     });
-    // Leaving the page closes the window: the core ends its loop as for a close box.
-    window.addEventListener('pagehide', () => push([7, 0, 0, 0, 0, 0]));
+    // Leaving the page for good closes the window: the core ends its loop as for a close
+    // box. A page the browser keeps to show again on Back is only paused, and goes on where
+    // it stood when it comes back.
+    window.addEventListener('pagehide', (e) => {
+        if (!e.persisted) {
+            push([7, 0, 0, 0, 0, 0]);
+        }
+    });
+    // While the box is open the focus stays on its button, which Enter presses, whatever is
+    // clicked: a click on the box's text or beside it would otherwise take the focus, and
+    // Enter with it. Escape closes a modal dialog wherever the focus is.
     const box = document.getElementById('box');
+    const ok = document.getElementById('box-ok');
     box.addEventListener('close', signal);
+    document.addEventListener('focusin', (e) => {
+        if (box.open && e.target != ok) {
+            ok.focus();
+        }
+    });
 });
 
 EM_JS(int, web_take_event, (QueuedEvent * out), {
@@ -290,7 +305,28 @@ EM_JS(void, web_size_canvas, (int width, int height), {
     }
 });
 
-EM_JS(void, web_set_title, (const char* caption), { document.title = UTF8ToString(caption); });
+// The window's caption is the page's title and the name of the canvas.
+EM_JS(void, web_set_title, (const char* caption), {
+    document.title = UTF8ToString(caption);
+    document.getElementById('window').setAttribute('aria-label', document.title);
+});
+
+// A panel's text, in a line that only assistive technology sees; it describes the canvas,
+// and a change of it is read out, as the player to move is.
+EM_JS(void, web_control_text, (const char* control, const char* text), {
+    const id = 'text-' + UTF8ToString(control);
+    let line = document.getElementById(id);
+    if (!line) {
+        line = document.createElement('p');
+        line.id = id;
+        line.setAttribute('role', 'status');
+        document.getElementById('texts').append(line);
+        const canvas = document.getElementById('window');
+        const described = canvas.getAttribute('aria-describedby');
+        canvas.setAttribute('aria-describedby', described ? described + ' ' + id : id);
+    }
+    line.textContent = UTF8ToString(text);
+});
 EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(void, web_show_canvas, (int shown), { document.getElementById('window').hidden = !shown; });
 
@@ -440,6 +476,10 @@ class WebWindow final : public TNativeWindow {
             web_present(rgba_.data(), r.Left, r.Top, r.Width(), r.Height());
         }
         web_count_frame();
+    }
+
+    void SetControlText(const std::string& control, const std::string& text) override {
+        web_control_text(control.c_str(), text.c_str());
     }
 
     void SetCapture(bool captured) override {

@@ -187,7 +187,8 @@ class Browser(Driver):
         processes as well, which would otherwise still be writing into the profile."""
         if self.profile is None:
             try:
-                self.send("Target.closeTarget", session=False, targetId=self.target)
+                if self.target:
+                    self.send("Target.closeTarget", session=False, targetId=self.target)
             finally:
                 self.socket.close()
             return
@@ -272,15 +273,17 @@ class Browser(Driver):
     def screenshot(self):
         return base64.b64decode(self.send("Page.captureScreenshot")["data"])
 
-    def has_role(self, selector, role, name):
-        """Whether the accessibility tree gives the element the role and the name."""
+    def has_role(self, selector, role, name=None):
+        """Whether the accessibility tree gives the element the role, and the name unless
+        none is given."""
         document = self.send("DOM.getDocument")["root"]["nodeId"]
         node = self.send("DOM.querySelector", nodeId=document, selector=selector)["nodeId"]
+        if not node:
+            return False
         found = self.send("Accessibility.getPartialAXTree", nodeId=node,
                           fetchRelatives=False)["nodes"][0]
-        # Chromium names some roles its own way.
-        shown = {"image": "img"}.get(found["role"]["value"], found["role"]["value"])
-        return shown == role and found.get("name", {}).get("value", "") == name
+        return (found["role"]["value"] == role and
+                name in (None, found.get("name", {}).get("value", "")))
 
     def close_page(self):
         """Closes the tab as its close button does; returns the texts of any prompt that
@@ -295,6 +298,7 @@ class Browser(Driver):
             prompts = [e["params"]["message"] for e in self.events
                        if e["method"] == "Page.javascriptDialogOpening"]
             if prompts or all(t["targetId"] != self.target for t in targets):
+                self.target = self.session = None
                 return prompts
             time.sleep(0.05)
         raise TimeoutError("the tab did not close")

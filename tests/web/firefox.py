@@ -141,10 +141,10 @@ class Firefox(W3CInput, Driver):
         return [node["sharedId"] for node in self.send(
             "browsingContext.locateNodes", context=self.context, locator=locator)["nodes"]]
 
-    def has_role(self, selector, role, name):
-        """Whether the accessibility tree holds the element with the role and the name."""
+    def has_role(self, selector, role, name=None):
         element = self.located({"type": "css", "value": selector})
-        found = self.located({"type": "accessibility", "value": {"role": role, "name": name}})
+        wanted = {"role": role} if name is None else {"role": role, "name": name}
+        found = self.located({"type": "accessibility", "value": wanted})
         return bool(element) and element[0] in found
 
     def close_page(self):

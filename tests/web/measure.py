@@ -65,7 +65,7 @@ def main():
     browser = Browser()
     try:
         for width, height, ratio in VIEWPORTS:
-            page = Page(browser, server.origin, program)
+            page = Page(browser, server, program)
             falls(page, width, height, ratio)
     finally:
         browser.close()

@@ -399,13 +399,120 @@ def privacy(page):
     check(browser.evaluate("window.policyViolations || 0") == 0, "the policy was violated")
 
 
+def back_and_forward(page):
+    """Back to the page from another: the game goes on where it stood."""
+    browser = page.browser
+    play_moves(page, [0])
+    # Only a page the browser kept, rather than loaded anew, still holds this mark.
+    browser.evaluate("window.kept = true")
+    browser.navigate(page.server.origin + ELSEWHERE)
+    browser.wait_for("location.pathname == '%s' && document.readyState == 'complete'"
+                     % ELSEWHERE)
+    browser.back()
+    browser.wait_for("location.pathname == '/' && document.readyState == 'complete'")
+    check(browser.evaluate("window.kept === true"),
+          "the browser loaded the page anew instead of showing the one it kept")
+    check(page.matches(["p0"], "board"), "the board did not come back as it stood")
+    page.play(1)
+    page.settle()
+    check(page.matches(["p0", "p1"], "board", "strip"), "no move plays after Back")
+
+
+def leaving_for_good_ends_the_game(page):
+    """A page left for good, not kept for Back, closes the window, and asks nothing."""
+    play_moves(page, [0])
+    page.browser.evaluate(
+        "window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false}))")
+    page.browser.wait_for("document.getElementById('window').hidden")
+    check(page.browser.close_page() == [], "closing the page asked to stay")
+
+
+# Where a player may click while the box is open, and the key that then closes it.
+CLICKS_IN_THE_BOX = (("box-text", "Enter"), ("box-title", "Escape"), ("beside", "Enter"))
+
+
+def box_keeps_its_keys(page):
+    for clicked, key in CLICKS_IN_THE_BOX:
+        play_moves(page, [0, 1, 0, 1, 0, 1])
+        page.play(0)
+        page.wait_for_box()
+        if clicked == "beside":
+            page.browser.click(20, HEIGHT - 20)
+        else:
+            page.click_element(clicked)
+        time.sleep(0.1)
+        check(page.browser.evaluate("document.activeElement.id") == "box-ok",
+              "a click on %s took the focus from OK" % clicked)
+        page.browser.key(key)
+        try:
+            page.browser.wait_for("!document.getElementById('box').open", timeout=3)
+        except TimeoutError:
+            raise Failure("%s did not close the box after a click on %s" % (key, clicked))
+        page.settle()
+        check(page.matches(["h0"], "board"), "no new game after %s" % key)
+
+
+def names_for_assistive_technology(page):
+    browser = page.browser
+    # The role img of the page, as the engines name it.
+    check(browser.has_role("#window", "image", "Quatrolle 4: Par Tivor"),
+          "the canvas is no picture named after the window")
+    check(browser.has_role("#text-Panel3", "status"), "the player to move is no status")
+    check(browser.evaluate("document.getElementById('window').getAttribute('aria-describedby')")
+          == "text-Panel3", "the player to move does not describe the canvas")
+    turn = "document.getElementById('text-Panel3').textContent"
+    check(browser.evaluate(turn) == "Joueur 1", "the first player to move is not read")
+    page.play(0)
+    page.settle()
+    check(browser.evaluate(turn) == "Joueur 2", "the second player to move is not read")
+
+
 CASES = {f.__name__: f for f in (
+    back_and_forward, leaving_for_good_ends_the_game, box_keeps_its_keys,
+    names_for_assistive_technology,
     first_screen, strip_follows_the_pointer, fall, second_release_during_a_fall, win, draw,
     left_button_captures, other_buttons_do_not_capture, side_buttons_play_nothing,
     follows_the_viewport, ratio_changes, privacy)}
 # The pixels are compared at each of these ratios, in cases of their own.
 RATIOS = {"pixels_match_the_core_at_ratio_%g" % r: r for r in SIZE_AT_RATIO}
 CASES.update({name: pixels_match_the_core for name in RATIOS})
+
+
+# Pages that cannot run: what is taken from them, and the line they show.
+CANNOT_RUN = {
+    "says_so_without_its_module": (
+        "the module is missing", "Le jeu n’a pas pu se charger\u00a0: rechargez la page."),
+    "says_so_without_webassembly": (
+        "WebAssembly is missing", "Ce jeu a besoin de WebAssembly, que ce navigateur n’offre pas."),
+    "says_so_without_scripts": (
+        "scripts are off", "Ce jeu a besoin de JavaScript, que ce navigateur n’exécute pas ici."),
+}
+
+
+def says_so(case, browser, site):
+    """Opens a page that cannot run; the line that says so is shown, the canvas is not."""
+    missing, line = CANNOT_RUN[case]
+    server = Server(site, ["quatrolle.wasm"] if missing == "the module is missing" else ())
+    try:
+        if missing == "WebAssembly is missing":
+            browser.run_at_start("delete window.WebAssembly;")
+        browser.set_viewport(WIDTH, HEIGHT, 1)
+        if missing == "scripts are off":
+            browser.without_scripts()
+        browser.navigate(server.origin + "/")
+        browser.wait_for("document.readyState == 'complete'")
+        shown = ("[...document.querySelectorAll('.cannot-run')]"
+                 ".filter((p) => p.offsetHeight > 0).map((p) => p.textContent)")
+        try:
+            browser.wait_for(shown + ".length > 0", timeout=10)
+        except TimeoutError:
+            raise Failure("nothing said so when %s" % missing)
+        check(browser.evaluate(shown) == [line], "when %s the page says %s"
+              % (missing, browser.evaluate(shown)))
+        check(browser.evaluate("document.getElementById('window').hidden"),
+              "the canvas shows when %s" % missing)
+    finally:
+        server.close()
 
 
 def run(case, engine, state, site, program):
@@ -421,11 +528,14 @@ def run(case, engine, state, site, program):
             browser.run_at_start(COUNT_VIOLATIONS)
         except Unsupported:
             browser.counts_late = True
-        page = Page(browser, server, program, RATIOS.get(case, 1))
-        if getattr(browser, "counts_late", False):
-            # Without a script run before the page's own, violations count from its load on.
-            browser.evaluate(COUNT_VIOLATIONS)
-        CASES[case](page)
+        if case in CANNOT_RUN:
+            says_so(case, browser, site)
+        else:
+            page = Page(browser, server, program, RATIOS.get(case, 1))
+            if getattr(browser, "counts_late", False):
+                # Without a script run before the page's own, violations count from its load.
+                browser.evaluate(COUNT_VIOLATIONS)
+            CASES[case](page)
     except Unsupported as reason:
         print("SKIP (%s in %s): %s" % (case, engine, reason))
         return 77
@@ -443,7 +553,8 @@ def run(case, engine, state, site, program):
 
 
 def main():
-    if len(sys.argv) != 6 or sys.argv[1] not in CASES or sys.argv[2] not in engines.ENGINES:
+    if (len(sys.argv) != 6 or sys.argv[1] not in {**CASES, **CANNOT_RUN} or
+            sys.argv[2] not in engines.ENGINES):
         print(__doc__, file=sys.stderr)
         return 2
     case, engine, state, site, program = sys.argv[1:]

@@ -2,8 +2,8 @@
 
 WebKitGTK has no headless mode: it runs on an X server of our own. It takes its device
 pixel ratio only from GDK_SCALE, in whole numbers, as the driver starts, so a driver runs for
-each ratio the tests need. Its window's rectangle includes the browser's frame, whose size
-is measured once. The calls are those of browser.Driver.
+each ratio the tests need. Its window's rectangle includes the browser's frame, which the
+page measures as its outer size less its inner one. The calls are those of browser.Driver.
 """
 
 import base64
@@ -142,9 +142,7 @@ class WebKit(W3CInput, Driver):
             raise Unsupported("WebKitGTK takes its ratio only from GDK_SCALE as it starts; "
                               "this one shows %s" % self.ratio)
         if self.frame is None:
-            self.command("window/rect", "POST", {"width": width, "height": height})
-            inner = self.evaluate("[innerWidth, innerHeight]")
-            self.frame = (width - inner[0], height - inner[1])
+            self.frame = self.evaluate("[outerWidth - innerWidth, outerHeight - innerHeight]")
         self.command("window/rect", "POST",
                      {"width": width + self.frame[0], "height": height + self.frame[1]})
         self.wait_for("innerWidth == %d && innerHeight == %d" % (width, height))
@@ -168,11 +166,14 @@ class WebKit(W3CInput, Driver):
     def screenshot(self):
         return base64.b64decode(self.command("screenshot"))
 
-    def has_role(self, selector, role, name):
-        element = self.command("element", "POST",
-                               {"using": "css selector", "value": selector})[ELEMENT]
+    def has_role(self, selector, role, name=None):
+        try:
+            element = self.command("element", "POST",
+                                   {"using": "css selector", "value": selector})[ELEMENT]
+        except RuntimeError:
+            return False
         return (self.command("element/%s/computedrole" % element) == role and
-                self.command("element/%s/computedlabel" % element) == name)
+                name in (None, self.command("element/%s/computedlabel" % element)))
 
     def close_page(self):
         self.command("window", "DELETE")
