@@ -31,6 +31,15 @@ const FitCase kFits[] = {
     // Held upright, the phone is narrower than the window's smallest width: the window keeps
     // it, at 1170 device pixels across, and stands in the middle of the screen's height.
     {"phone_upright", {1170, 2532, 3}, 492, 984, 1170 / 492.0, {0, 96, 1170, 2436}},
+    // Shown smaller, the window's height is a whole number of CSS pixels, 300 here, which two
+    // logical pixels fewer than would fit give: some browsers lay a canvas out in whole CSS
+    // pixels.
+    {"shown_smaller_in_whole_css_pixels",
+     {1000, 755, 2.5},
+     492,
+     369,
+     1000 / 492.0,
+     {0, 0, 1000, 750}},
     {"phone_on_its_side", {2532, 1170, 3}, 844, 390, 3, {0, 0, 2532, 1170}},
     {"tablet_upright", {1536, 2048, 2}, 768, 1024, 2, {0, 0, 1536, 2048}},
     {"desktop", {1920, 1080, 1}, 1920, 1080, 1, {0, 0, 1920, 1080}},

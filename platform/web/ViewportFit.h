@@ -48,6 +48,10 @@ inline int CssStep(double devicePixelRatio) {
     return LongestStep;
 }
 
+// How many logical pixels a side of a window shown smaller may give up to become a whole
+// number of CSS pixels.
+constexpr int WholeCssSearch = 16;
+
 // The device pixels before the canvas along an axis, to centre it there.
 inline int Centred(int space, int size, double devicePixelRatio) {
     const int step = CssStep(devicePixelRatio);
@@ -77,6 +81,24 @@ inline TViewportFit FitToViewport(const TViewport& viewport, TPoint minimum,
     fit.Height =
         std::max(minimum.Y, static_cast<int>(std::floor(deviceHeight / fit.Ratio + Slack)));
     fit.Height = std::max(minimum.Y, std::min(fit.Height, tallest(fit.Width)));
+    if (scale < 1) {
+        // The side that the viewport does not pin is made a whole number of CSS pixels where
+        // a few logical pixels less can: Chromium's device emulation lays a canvas out in
+        // whole CSS pixels, and would resample one that is not.
+        const bool widthPinned = deviceWidth / (minimum.X * screen) <= scale;
+        int& side = widthPinned ? fit.Height : fit.Width;
+        const int least = widthPinned ? minimum.Y : minimum.X;
+        const double unit = CssStep(screen) * screen;
+        const auto whole = [&](int logical) {
+            return std::remainder(std::lround(logical * fit.Ratio), unit) == 0;
+        };
+        for (int shorter = side; shorter > std::max(least, side - WholeCssSearch); --shorter) {
+            if (whole(shorter)) {
+                side = shorter;
+                break;
+            }
+        }
+    }
     const TRect device = ToDevicePixels({0, 0, fit.Width, fit.Height}, fit.Ratio);
     const int left = Centred(deviceWidth, device.Width(), screen);
     const int top = Centred(deviceHeight, device.Height(), screen);

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+import device_cases
 import engines
 from browser import ELSEWHERE, Server, Unsupported
 
@@ -476,6 +477,9 @@ CASES = {f.__name__: f for f in (
 # The pixels are compared at each of these ratios, in cases of their own.
 RATIOS = {"pixels_match_the_core_at_ratio_%g" % r: r for r in SIZE_AT_RATIO}
 CASES.update({name: pixels_match_the_core for name in RATIOS})
+# Phones, tablets, fractional ratios and fingers, in a module of their own.
+CASES.update(device_cases.CASES)
+RATIOS.update(device_cases.RATIOS)
 
 
 # Pages that cannot run: what is taken from them, and the line they show.
@@ -539,7 +543,7 @@ def run(case, engine, state, site, program):
     except Unsupported as reason:
         print("SKIP (%s in %s): %s" % (case, engine, reason))
         return 77
-    except (Failure, TimeoutError) as failure:
+    except (Failure, device_cases.Failure, TimeoutError) as failure:
         name = "web_%s.%s.png" % (case, engine)
         with open(name, "wb") as f:
             f.write(browser.screenshot())
