@@ -101,6 +101,10 @@ class TNativeWindow {
     virtual void Hide() = 0;
     virtual bool Shown() const = 0;
     virtual double PixelRatio() const = 0;
+    // The client area's size in device pixels, which the window's pixels then cover to the
+    // last one, though its logical size at the ratio rounds to another. Without it, the
+    // pixels are the logical size at the ratio, and the window fills what lies beyond them.
+    virtual std::optional<TPoint> ClientDeviceSize() const { return std::nullopt; }
     // Shows the given rectangles of the client area's device pixels, which are
     // `pixels.Width` x `pixels.Height`; returns once they are on their way to the screen.
     virtual void Present(const TPixels& pixels, std::span<const TRect> rects) = 0;

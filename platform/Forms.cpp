@@ -9,15 +9,6 @@
 
 TApplication* Application = nullptr;
 
-namespace {
-
-// The device pixels of a client area of the given logical size.
-TRect DeviceArea(int width, int height, double ratio) {
-    return ToDevicePixels({0, 0, width, height}, ratio);
-}
-
-}  // namespace
-
 TForm::TForm()
     : TWinControl(nullptr),
       window_(Application ? Application->Backend().CreateNativeWindow(*this) : nullptr),
@@ -100,7 +91,7 @@ void TForm::ShowAtDesignPlace() {
     shown_ = true;
     // The first frame is painted before the window appears, so that it never shows an empty
     // client area.
-    const TRect whole = DeviceArea(Width(), Height(), ratio_);
+    const TRect whole = ClientDeviceArea();
     pixels_.Reset(whole.Width(), whole.Height(), PackColor(Resolve(Color)));
     invalid_.clear();
     PaintTree(*this, std::span(&whole, 1), whole);
@@ -307,7 +298,10 @@ void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRe
     if (!control.Visible()) {
         return;
     }
-    const TRect bounds = Intersection(control.DeviceBounds(ratio_), clip);
+    // The window paints all of its pixels, also those beyond its logical size at its ratio.
+    const TRect device = &control == this ? TRect{0, 0, pixels_.Width, pixels_.Height}
+                                          : control.DeviceBounds(ratio_);
+    const TRect bounds = Intersection(device, clip);
     if (bounds.Width() <= 0) {
         return;
     }
@@ -320,7 +314,6 @@ void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRe
     if (parts.empty()) {
         return;
     }
-    const TRect device = control.DeviceBounds(ratio_);
     control.Paint(TPaintTarget{
         &pixels_, {device.Left, device.Top}, bounds, parts, ratio_, control.ClientRect()});
     if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
@@ -337,6 +330,13 @@ void TForm::Paint(const TPaintTarget& target) {
             std::fill_n(target.Pixels->Row(y) + part.Left, part.Width(), pixel);
         }
     }
+}
+
+TRect TForm::ClientDeviceArea() const {
+    if (const auto size = window_ ? window_->ClientDeviceSize() : std::nullopt) {
+        return {0, 0, size->X, size->Y};
+    }
+    return ToDevicePixels({0, 0, Width(), Height()}, ratio_);
 }
 
 void TForm::Invalidate(const TRect& rect) {
@@ -356,7 +356,7 @@ void TForm::RepaintWhole() {
     if (!shown_) {
         return;
     }
-    const TRect whole = DeviceArea(Width(), Height(), ratio_);
+    const TRect whole = ClientDeviceArea();
     if (pixels_.Width != whole.Width() || pixels_.Height != whole.Height()) {
         pixels_.Reset(whole.Width(), whole.Height(), PackColor(Resolve(Color)));
     }

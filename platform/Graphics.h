@@ -40,7 +40,8 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-// A block of 24-bit pixels, row after row from the top, each as 0x00RRGGBB.
+// A block of 24-bit pixels, row after row from the top, each as 0xFFRRGGBB: the top byte
+// is the opacity of systems that read one there, and every pixel is opaque.
 struct TPixels {
     int Width = 0;
     int Height = 0;
@@ -54,8 +55,10 @@ struct TPixels {
     void Reset(int width, int height, std::uint32_t fill);
 };
 
+inline constexpr std::uint32_t OpaquePixel = 0xFF00'0000;
+
 inline constexpr std::uint32_t PackColor(TColor c) {
-    return std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
+    return OpaquePixel | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
 }
 
 inline constexpr TColor UnpackColor(std::uint32_t pixel) {

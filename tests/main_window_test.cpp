@@ -261,6 +261,36 @@ TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
     EXPECT_GT(form->PaintBox5->Width(), 300);
 }
 
+// Systems that read the top byte of a pixel as its opacity show the window as it is drawn.
+TEST_F(MainWindowTest, EveryPixelOfTheWindowIsOpaque) {
+    PlayColumn(3);
+    int transparent = 0;
+    for (const std::uint32_t pixel : form->Pixels().Data) {
+        transparent += (pixel & OpaquePixel) != OpaquePixel;
+    }
+    EXPECT_EQ(transparent, 0);
+}
+
+// A system rounds the client area's logical size from its device size; the window's pixels
+// cover the device size to its last column and row, one beyond what the logical size gives.
+TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
+    const double ratio = form->PixelRatio();
+    const TRect rounded = ToDevicePixels({0, 0, 701, 421}, ratio);
+    const TPoint device{rounded.Right + 1, rounded.Bottom + 1};
+    Window().TellClientDeviceSize(device);
+    Window().ClearPresents();
+
+    ResizeClient(701, 421);
+
+    ASSERT_EQ(form->Pixels().Width, device.X);
+    ASSERT_EQ(form->Pixels().Height, device.Y);
+    ASSERT_FALSE(Window().Presents().empty());
+    EXPECT_EQ(Window().Presents().back(), (std::vector<TRect>{{0, 0, device.X, device.Y}}));
+    const TColor face = Headless().SystemColor(clBtnFace);
+    EXPECT_EQ(UnpackColor(form->Pixels().Row(device.Y - 1)[device.X - 1]), face);
+    EXPECT_EQ(UnpackColor(form->Pixels().Row(device.Y / 2)[device.X - 1]), face);
+}
+
 TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
     PlayColumn(3);
     PlayColumn(4);

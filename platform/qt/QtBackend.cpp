@@ -43,7 +43,7 @@ QRect ToQRect(const TRect& r) {
     return QRect(r.Left, r.Top, r.Width(), r.Height());
 }
 
-// The core's pixels as an image, sharing their memory; 0x00RRGGBB is what Format_RGB32 holds.
+// The core's pixels as an image, sharing their memory; 0xFFRRGGBB is what Format_RGB32 holds.
 QImage ImageOver(const TPixels& pixels) {
     return QImage(reinterpret_cast<const uchar*>(pixels.Data.data()), pixels.Width, pixels.Height,
                   pixels.Width * int(sizeof(std::uint32_t)), QImage::Format_RGB32);
@@ -52,19 +52,6 @@ QImage ImageOver(const TPixels& pixels) {
 QImage ImageOver(TPixels& pixels) {
     return QImage(reinterpret_cast<uchar*>(pixels.Data.data()), pixels.Width, pixels.Height,
                   pixels.Width * int(sizeof(std::uint32_t)), QImage::Format_RGB32);
-}
-
-// Qt fills the byte above red with ones where it draws on an RGB32 image; the core's pixels
-// keep it zero.
-void ClearUnusedByte(TPixels& pixels, const TRect& rect) {
-    const int left = std::max(rect.Left, 0);
-    const int right = std::min(rect.Right, pixels.Width);
-    for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, pixels.Height); ++y) {
-        std::uint32_t* row = pixels.Row(y);
-        for (int x = left; x < right; ++x) {
-            row[x] &= 0xFFFFFFu;
-        }
-    }
 }
 
 // The device pixels that cover the logical rectangle, rounded outward.
@@ -542,7 +529,6 @@ class QtBackend : public TBackend {
         painter.drawText(QRectF(0, 0, box.Width() / ratio, box.Height() / ratio),
                          alignment | Qt::TextSingleLine, QString::fromStdString(text));
         painter.end();
-        ClearUnusedByte(pixels, clip);
     }
 
     TColor SystemColor(TSystemColor color) override {

@@ -470,7 +470,7 @@ class WebWindow final : public TNativeWindow {
                     *to++ = static_cast<std::uint8_t>(pixel >> 16);
                     *to++ = static_cast<std::uint8_t>(pixel >> 8);
                     *to++ = static_cast<std::uint8_t>(pixel);
-                    *to++ = 255;
+                    *to++ = static_cast<std::uint8_t>(pixel >> 24);
                 }
             }
             web_present(rgba_.data(), r.Left, r.Top, r.Width(), r.Height());
@@ -599,7 +599,7 @@ class WebBackend final : public TBackend {
                 to[4 * x] = static_cast<std::uint8_t>(from[x] >> 16);
                 to[4 * x + 1] = static_cast<std::uint8_t>(from[x] >> 8);
                 to[4 * x + 2] = static_cast<std::uint8_t>(from[x]);
-                to[4 * x + 3] = 255;
+                to[4 * x + 3] = static_cast<std::uint8_t>(from[x] >> 24);
             }
         }
         const double size = FontSize(font) * ratio;

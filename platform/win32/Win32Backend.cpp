@@ -4,6 +4,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Stretch.h"
+#include "platform/win32/TouchInput.h"
 
 #include <windows.h>
 // These need windows.h before them.
@@ -85,6 +86,21 @@ void BlitPixels(HDC dc, const TPixels& pixels, const TRect& rect) {
     info.bmiHeader.biCompression = BI_RGB;
     StretchDIBits(dc, r.Left, r.Top, r.Width(), r.Height(), r.Left, 0, r.Width(), r.Height(),
                   pixels.Row(r.Top), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The keys held, as a pointer message without them in its parameters has them.
+TShiftState KeysHeld() {
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) {
+        shift |= ssShift;
+    }
+    if (GetKeyState(VK_CONTROL) < 0) {
+        shift |= ssCtrl;
+    }
+    if (GetKeyState(VK_MENU) < 0) {
+        shift |= ssAlt;
+    }
+    return shift;
 }
 
 TShiftState ShiftFrom(WPARAM keys) {
@@ -242,6 +258,15 @@ class Win32Window final : public TNativeWindow {
 
     double PixelRatio() const override { return GetDpiForWindow(hwnd_) / DefaultDpi; }
 
+    // The logical size WM_SIZE tells the form is rounded; the pixels cover the device size.
+    std::optional<TPoint> ClientDeviceSize() const override {
+        RECT client{};
+        if (!GetClientRect(hwnd_, &client) || client.right <= 0 || client.bottom <= 0) {
+            return std::nullopt;
+        }
+        return TPoint{client.right, client.bottom};
+    }
+
     void Present(const TPixels& pixels, std::span<const TRect> rects) override {
         shown_ = &pixels;
         HDC dc = GetDC(hwnd_);
@@ -308,6 +333,30 @@ class Win32Window final : public TNativeWindow {
             return 0;
         }
         switch (message) {
+            case WM_POINTERDOWN:
+            case WM_POINTERUPDATE:
+            case WM_POINTERUP:
+            case WM_POINTERCAPTURECHANGED: {
+                POINTER_INPUT_TYPE type = PT_POINTER;
+                GetPointerType(GET_POINTERID_WPARAM(wParam), &type);
+                if (!IsTouchOrPen(type) && message != WM_POINTERCAPTURECHANGED) {
+                    return DefWindowProcW(hwnd, message, wParam, lParam);
+                }
+                // The window may move a pointer's capture to itself, as when the core
+                // captures the mouse; only another window takes the contact away.
+                if (message == WM_POINTERCAPTURECHANGED && reinterpret_cast<HWND>(lParam) == hwnd) {
+                    return 0;
+                }
+                POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ScreenToClient(hwnd, &at);
+                const double ratio = PixelRatio();
+                if (const auto input = touch_.Input(message, wParam, type, at.x / ratio,
+                                                    at.y / ratio, KeysHeld())) {
+                    events_.PointerInput(*input);
+                }
+                // Handled here, they make no mouse messages.
+                return 0;
+            }
             case WM_GETMINMAXINFO: {
                 const SIZE smallest = OuterSize(minClient_.cx, minClient_.cy);
                 auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -365,6 +414,7 @@ class Win32Window final : public TNativeWindow {
     TWindowEvents& events_;
     HWND hwnd_ = nullptr;
     SIZE minClient_{0, 0};
+    TTouchContact touch_;
     const TPixels* shown_ = nullptr;
     bool ready_ = false;
 };
@@ -543,11 +593,12 @@ class Win32Backend final : public TBackend {
         SelectObject(dc, bitmapBefore);
         DeleteDC(dc);
 
+        // GDI clears the top byte of the pixels it draws text on.
         for (int y = changed.Top; y < changed.Bottom; ++y) {
             const std::uint32_t* from = CanvasRow(y);
             std::uint32_t* to = pixels.Row(y);
             for (int x = changed.Left; x < changed.Right; ++x) {
-                to[x] = from[x] & 0x00FFFFFFu;
+                to[x] = from[x] | OpaquePixel;
             }
         }
         DeleteObject(bitmap);

@@ -48,7 +48,7 @@ inline TPixels MakePixels(int width, int height,
     return pixels;
 }
 
-// What the window last put into its back buffer, in device pixels, as 0x00RRGGBB.
+// What the window last put into its back buffer, in device pixels, as opaque 0xFFRRGGBB.
 inline QImage BackBuffer(QWidget& widget) {
     QPaintDevice* device = widget.backingStore() ? widget.backingStore()->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image) {
@@ -66,7 +66,7 @@ inline testing::AssertionResult ShowsPixels(const QImage& shown, const TPixels& 
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const std::uint32_t want = pixels.Row(y)[x];
-            const std::uint32_t got = shown.pixel(x, y) & 0xFFFFFFu;
+            const std::uint32_t got = shown.pixel(x, y);
             if (got != want && ++wrong <= 3) {
                 differences << " (" << x << ", " << y << ") shows " << std::hex << got
                             << " instead of " << want << std::dec << ";";

@@ -133,11 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Monitors, PlacementTest, testing::ValuesIn(kPlacements)
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::uint32_t Grey(int, int) {
-    return 0x808080;
+    return PackColor({128, 128, 128});
 }
 
 std::uint32_t Teal(int, int) {
-    return 0x008080;
+    return PackColor({0, 128, 128});
 }
 
 TEST_F(MessageBoxTest, EnterAndEscapeEachCloseItWhileTheWindowGoesOnRepainting) {

@@ -22,13 +22,14 @@ namespace {
 constexpr int ClientWidth = 101;
 constexpr int ClientHeight = 67;
 
-// Neighbouring pixels all differ, so that a pixel shown one place off is caught.
+// Neighbouring pixels all differ, so that a pixel shown one place off is caught. Like the
+// core's, they are opaque.
 std::uint32_t Pattern(int x, int y) {
-    return static_cast<std::uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF);
+    return OpaquePixel | static_cast<std::uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF);
 }
 
 std::uint32_t Inverse(int x, int y) {
-    return ~Pattern(x, y) & 0xFFFFFF;
+    return OpaquePixel | (~Pattern(x, y) & 0xFFFFFF);
 }
 
 using ShownPixelsTest = QtWindowTest;
@@ -395,6 +396,14 @@ TEST(FormOnQtTest, TheWindowShowsExactlyTheFormsPixels) {
     Application->ProcessMessages();
     EXPECT_EQ(form.Width(), ClientWidth + 50);
     EXPECT_TRUE(showsTheForm()) << "after the user resized the window";
+
+    // At a fractional ratio the device edge falls part-way into a logical pixel at some
+    // sizes and not at others; every one of the client area's device pixels is the form's.
+    for (int grown = 1; grown <= 8; ++grown) {
+        widget.resize(ClientWidth + grown, ClientHeight + 2 * grown);
+        Application->ProcessMessages();
+        EXPECT_TRUE(showsTheForm()) << "grown by " << grown << " and " << 2 * grown;
+    }
 }
 
 }  // namespace
