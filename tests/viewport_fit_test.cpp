@@ -46,9 +46,14 @@ const FitCase kFits[] = {
     // Shorter than the smallest height: the window keeps it, and takes the width that is
     // left at that scale.
     {"short_and_wide", {800, 200, 1}, 1064, 266, 200 / 266.0, {0, 0, 800, 200}},
-    // At 2.5, 1724 device pixels are 689.6 CSS pixels: 689 logical pixels paint 1723 (1722.5
-    // rounded), and the last device column is the page's, never beyond the viewport.
-    {"fractional_ratio_rounds_within", {1724, 1023, 2.5}, 689, 409, 2.5, {0, 0, 1723, 1023}},
+    // At 2.5, 1724 device pixels are 689.6 CSS pixels: 689 logical pixels come to 1722.5
+    // device pixels, and the window's pixels go on to the viewport's last column.
+    {"fractional_ratio_to_the_last_device_pixel",
+     {1724, 1023, 2.5},
+     689,
+     409,
+     2.5,
+     {0, 0, 1724, 1023}},
 };
 
 class FitTest : public testing::TestWithParam<FitCase> {};
@@ -66,10 +71,9 @@ TEST_P(FitTest, LaysTheWindowOutInTheViewport) {
 INSTANTIATE_TEST_SUITE_P(Screens, FitTest, testing::ValuesIn(kFits),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Over many viewports and ratios: the window is never smaller than its smallest size, the
-// core's pixels are the canvas's, one for one, the canvas lies within the viewport at a
-// place the browser does not resample, and it spans the viewport's width or height but for
-// the rounding of the last device pixel.
+// Over many viewports and ratios: the window is never smaller than its smallest size, its
+// pixels lie within the viewport at a place the browser does not resample, and it spans the
+// viewport's width or height to the last device pixel.
 TEST(FitSweep, EveryViewportShowsTheWholeWindowOneDevicePixelToAPixel) {
     for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.625, 3.0}) {
         for (int width = 200; width <= 2600; width += 97) {
@@ -80,16 +84,19 @@ TEST(FitSweep, EveryViewportShowsTheWholeWindowOneDevicePixelToAPixel) {
                 EXPECT_GE(fit.Width, kMinimum.X);
                 EXPECT_GE(fit.Height, kMinimum.Y);
                 EXPECT_LE(fit.Height, std::max(kMinimum.Y, AsTallAgainAsWide(fit.Width)));
+                // The window's pixels reach beyond its logical size at its ratio by less
+                // than one logical pixel.
                 const TRect core = ToDevicePixels({0, 0, fit.Width, fit.Height}, fit.Ratio);
-                EXPECT_EQ(fit.Canvas.Width(), core.Width());
-                EXPECT_EQ(fit.Canvas.Height(), core.Height());
+                EXPECT_GE(fit.Canvas.Width(), core.Width());
+                EXPECT_GE(fit.Canvas.Height(), core.Height());
+                EXPECT_LT(fit.Canvas.Width(), core.Width() + fit.Ratio + 0.5);
+                EXPECT_LT(fit.Canvas.Height(), core.Height() + fit.Ratio + 0.5);
                 EXPECT_GE(fit.Canvas.Left, 0);
                 EXPECT_GE(fit.Canvas.Top, 0);
                 EXPECT_LE(fit.Canvas.Right, width);
                 EXPECT_LE(fit.Canvas.Bottom, height);
-                const bool spansWidth = width - fit.Canvas.Width() <= std::ceil(ratio);
-                const bool spansHeight = height - fit.Canvas.Height() <= std::ceil(ratio);
-                EXPECT_TRUE(spansWidth || spansHeight);
+                EXPECT_TRUE(fit.Canvas.Width() == width || fit.Canvas.Height() == height)
+                    << "the window spans neither side";
                 for (const int corner : {fit.Canvas.Left, fit.Canvas.Top}) {
                     const double css = corner / ratio;
                     EXPECT_NEAR(css, std::round(css), 1e-9) << "a corner between CSS pixels";

@@ -1,7 +1,8 @@
 #pragma once
 
 // How the page shows the window in the browser's viewport: the client area's size, the ratio
-// the core paints it at, and where its device pixels lie, one for one on the screen's.
+// the core paints it at, and where its device pixels lie, one for one on the screen's. The
+// window spans the viewport to its last device pixel wherever it fills it.
 //
 // The window fills the viewport down to its smallest size. Below it, the window keeps its
 // smallest size and is shown smaller, still one core pixel to a device pixel: the core then
@@ -25,7 +26,7 @@ struct TViewportFit {
     int Width = 0;  // the client area, logical pixels
     int Height = 0;
     double Ratio = 1;  // device pixels per logical pixel, as the core paints them
-    TRect Canvas;      // the core's device pixels, in the viewport's
+    TRect Canvas;      // the window's device pixels, in the viewport's
     // Logical pixels to a CSS pixel of the canvas, for the pointer's positions.
     double LogicalPerCss = 1;
 
@@ -75,12 +76,12 @@ inline TViewportFit FitToViewport(const TViewport& viewport, TPoint minimum,
     TViewportFit fit;
     fit.Ratio = screen * scale;
     fit.LogicalPerCss = 1 / scale;
-    // Rounding down keeps the core's device pixels within the viewport's.
+    // Rounding down keeps the window's logical pixels within the viewport's device pixels.
     constexpr double Slack = 1e-9;
-    fit.Width = std::max(minimum.X, static_cast<int>(std::floor(deviceWidth / fit.Ratio + Slack)));
-    fit.Height =
-        std::max(minimum.Y, static_cast<int>(std::floor(deviceHeight / fit.Ratio + Slack)));
-    fit.Height = std::max(minimum.Y, std::min(fit.Height, tallest(fit.Width)));
+    const int across = static_cast<int>(std::floor(deviceWidth / fit.Ratio + Slack));
+    const int down = static_cast<int>(std::floor(deviceHeight / fit.Ratio + Slack));
+    fit.Width = std::max(minimum.X, across);
+    fit.Height = std::max(minimum.Y, std::min(down, tallest(fit.Width)));
     if (scale < 1) {
         // The side that the viewport does not pin is made a whole number of CSS pixels where
         // a few logical pixels less can: Chromium's device emulation lays a canvas out in
@@ -99,9 +100,13 @@ inline TViewportFit FitToViewport(const TViewport& viewport, TPoint minimum,
             }
         }
     }
-    const TRect device = ToDevicePixels({0, 0, fit.Width, fit.Height}, fit.Ratio);
-    const int left = Centred(deviceWidth, device.Width(), screen);
-    const int top = Centred(deviceHeight, device.Height(), screen);
-    fit.Canvas = {left, top, left + device.Width(), top + device.Height()};
+    // Where the window spans the viewport, the canvas takes the viewport's device pixels to
+    // the last one, which the core paints although the logical size rounds to fewer.
+    const TRect core = ToDevicePixels({0, 0, fit.Width, fit.Height}, fit.Ratio);
+    const int width = fit.Width == across ? deviceWidth : core.Width();
+    const int height = fit.Height == down ? deviceHeight : core.Height();
+    const int left = Centred(deviceWidth, width, screen);
+    const int top = Centred(deviceHeight, height, screen);
+    fit.Canvas = {left, top, left + width, top + height};
     return fit;
 }

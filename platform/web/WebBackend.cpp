@@ -284,7 +284,8 @@ EM_JS(void, web_viewport, (double* out), {
 
 // Places the canvas on the page at device pixels of the viewport, its size on the page that of
 // its device pixels, so that each of them is one pixel of the screen. The tests read the
-// client area's size, the ratio the core paints at and where the canvas lies in CSS pixels.
+// client area's size, the ratio the core paints at, where the canvas lies in CSS pixels and
+// how many device pixels it holds.
 EM_JS(void, web_place_canvas, (int left, int top, int width, int height, double ratio,
                                int clientWidth, int clientHeight, double coreRatio), {
     const style = document.getElementById('window').style;
@@ -293,7 +294,7 @@ EM_JS(void, web_place_canvas, (int left, int top, int width, int height, double 
     style.width = (width / ratio) + 'px';
     style.height = (height / ratio) + 'px';
     window.quatrolle.fit = {width: clientWidth, height: clientHeight, ratio: coreRatio,
-                            left: left / ratio, top: top / ratio};
+                            left: left / ratio, top: top / ratio, pixels: [width, height]};
 });
 
 // The canvas's backing store holds the core's device pixels.
@@ -454,6 +455,13 @@ class WebWindow final : public TNativeWindow {
     bool Shown() const override { return shown_; }
     double PixelRatio() const override { return fit_ ? fit_->Ratio : web_ratio(); }
 
+    std::optional<TPoint> ClientDeviceSize() const override {
+        if (!fit_) {
+            return std::nullopt;
+        }
+        return TPoint{fit_->Canvas.Width(), fit_->Canvas.Height()};
+    }
+
     void Present(const TPixels& pixels, std::span<const TRect> rects) override {
         web_size_canvas(pixels.Width, pixels.Height);
         for (const TRect& rect : rects) {
@@ -498,7 +506,10 @@ class WebWindow final : public TNativeWindow {
         if (fit_->Ratio != before->Ratio) {
             events_.PixelRatioChanged();
         }
-        if (fit_->Width != before->Width || fit_->Height != before->Height) {
+        // The window's pixels may take another size with the same logical size.
+        if (fit_->Width != before->Width || fit_->Height != before->Height ||
+            fit_->Canvas.Width() != before->Canvas.Width() ||
+            fit_->Canvas.Height() != before->Canvas.Height()) {
             events_.ClientResized(fit_->Width, fit_->Height);
         }
     }

@@ -141,8 +141,9 @@ COMPARE = """(async () => {
     const left = Math.round(r.left * devicePixelRatio);
     const top = Math.round(r.top * devicePixelRatio);
     const background = [%d, %d, %d];
-    const result = {shot: [shot.width, shot.height], place: [left, top], differ: 0,
-                    beside: 0, transparent: 0, first: null};
+    const result = {shot: [shot.width, shot.height], place: [left, top],
+                    size: [canvas.width, canvas.height], differ: 0, beside: 0, transparent: 0,
+                    first: null};
     for (let y = 0; y < shot.height; y++) {
         for (let x = 0; x < shot.width; x++) {
             const at = 4 * (y * shot.width + x);
@@ -163,6 +164,20 @@ COMPARE = """(async () => {
 })()"""
 
 
+def one_for_one(result, where):
+    """Checks a comparison: the canvas lies within the viewport and spans its width or its
+    height to the last device pixel, the screen shows the canvas's pixels where it lies and
+    the page's background elsewhere, and the core painted every pixel of the canvas."""
+    (width, height), (left, top), (across, down) = result["shot"], result["place"], result["size"]
+    check(left + across <= width and top + down <= height,
+          "%s the canvas passes the viewport: %s" % (where, result))
+    check(left + across == width or top + down == height,
+          "%s the canvas spans neither the viewport's width nor its height: %s"
+          % (where, result))
+    check(result["differ"] == result["beside"] == result["transparent"] == 0,
+          "%s the screen and the canvas differ: %s" % (where, result))
+
+
 def every_device_pixel_painted(page, viewports):
     """Where the canvas lies, the screen shows its pixels one for one, all painted by the
     core; around it, the page's background alone."""
@@ -171,9 +186,7 @@ def every_device_pixel_painted(page, viewports):
             page.resize(width, height, page.ratio)
         shot = base64.b64encode(page.browser.screenshot()).decode()
         result = json.loads(page.browser.evaluate(COMPARE % (shot, *BACKGROUND)))
-        check(result["differ"] == result["beside"] == result["transparent"] == 0,
-              "at %dx%d and ratio %g the screen and the canvas differ: %s"
-              % (width, height, page.ratio, result))
+        one_for_one(result, "at %dx%d and ratio %g" % (width, height, page.ratio))
 
 
 # Viewports of odd numbers of device pixels at each ratio, one below the window's smallest
@@ -210,9 +223,8 @@ def at_the_screens_own_ratio(page):
             result = json.loads(own.evaluate(COMPARE % (shot, *BACKGROUND)))
             viewport = own.evaluate("[document.body.getBoundingClientRect().width,"
                                     " document.body.getBoundingClientRect().height]")
-            check(result["differ"] == result["beside"] == result["transparent"] == 0,
-                  "in a viewport of %s CSS pixels at ratio %g the screen and the canvas "
-                  "differ: %s" % (viewport, page.ratio, result))
+            one_for_one(result, "in a viewport of %s CSS pixels at ratio %g"
+                        % (viewport, page.ratio))
     finally:
         own.close()
 
@@ -304,21 +316,27 @@ def a_second_finger_is_ignored(page):
     check(page.matches(["p2"], "board"), "the second finger played, or the first did not")
 
 
-# Notes every menu the page let the browser open, and every selection.
-WATCH_MENUS = """(() => {
-    window.menus = 0;
-    window.addEventListener('contextmenu', (e) => { window.menus += !e.defaultPrevented; });
+# The menu event a long press brings on a touch screen, where the finger lies: whether the
+# page refused the browser its menu. Chromium and Firefox under automation send none
+# themselves.
+LONG_PRESS_MENU = """(() => {
+    const event = new PointerEvent('contextmenu', {bubbles: true, cancelable: true,
+                                                   pointerType: 'touch', clientX: %g,
+                                                   clientY: %g});
+    document.elementFromPoint(%g, %g).dispatchEvent(event);
+    return event.defaultPrevented;
 })()"""
 
 
 def a_long_press_opens_no_menu(page):
     on_a_phone(page)
-    page.browser.evaluate(WATCH_MENUS)
-    touch(page, [("down", 1, *page.strip_point(4)), ("hold", 1.5), ("up", 1)])
+    at = page.strip_point(4)
+    touch(page, [("down", 1, *at), ("hold", 1.5), ("up", 1)])
     page.settle()
-    check(page.browser.evaluate("window.menus") == 0, "a long press opened a menu")
     check(page.browser.evaluate("String(getSelection())") == "", "a long press selected text")
     check(page.matches(["p4"], "board"), "the long press did not play where it touched")
+    check(page.browser.evaluate(LONG_PRESS_MENU % (*at, *at)),
+          "the page lets a long press open the browser's menu")
 
 
 # Player 1 lines four up in column 5.

@@ -99,7 +99,9 @@ class Page:
         self.core = self.expected([])
 
     def expected(self, moves):
-        return Core(self.program, *self.first, self.fit["ratio"], self.sizes + list(moves))
+        pixels = "d%dx%d" % tuple(self.fit["pixels"])
+        return Core(self.program, *self.first, self.fit["ratio"],
+                    self.sizes + [pixels] + list(moves))
 
     def to_page(self, x, y):
         """A point of the core's device pixels, which are the screen's, in the page's CSS
