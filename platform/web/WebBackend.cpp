@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -409,11 +412,23 @@ struct TextMetrics {
     double Descent = 0;
 };
 
-TextMetrics Measure(const TFont& font, double size, const std::string& text) {
-    double out[3] = {};
-    web_measure_text(FamilyOf(font.Name), size, font.Bold, text.c_str(), out);
-    return {out[0], out[1], out[2]};
-}
+// Texts measured once, as the window asks for the same few texts again and again: each call
+// costs a trip into the browser, and the browser's font lookup.
+class TextMeasures {
+  public:
+    TextMetrics Measure(const TFont& font, double size, const std::string& text) {
+        const auto key = std::tuple(font.Name, size, font.Bold, text);
+        if (const auto known = known_.find(key); known != known_.end()) {
+            return known->second;
+        }
+        double out[3] = {};
+        web_measure_text(FamilyOf(font.Name), size, font.Bold, text.c_str(), out);
+        return known_[key] = {out[0], out[1], out[2]};
+    }
+
+  private:
+    std::map<std::tuple<std::string, double, bool, std::string>, TextMetrics> known_;
+};
 
 double FontSize(const TFont& font) {
     // A font without a height of its own is the page's usual small text.
@@ -469,19 +484,19 @@ class WebWindow final : public TNativeWindow {
             if (r.Width() <= 0) {
                 continue;
             }
-            rgba_.resize(static_cast<std::size_t>(r.Width()) * r.Height() * 4);
-            std::uint8_t* to = rgba_.data();
+            rgba_.resize(static_cast<std::size_t>(r.Width()) * r.Height());
+            std::uint32_t* to = rgba_.data();
             for (int y = r.Top; y < r.Bottom; ++y) {
                 const std::uint32_t* from = pixels.Row(y) + r.Left;
                 for (int x = 0; x < r.Width(); ++x) {
+                    // The module's memory is little-endian: red and blue change places, and
+                    // the bytes come in the canvas's order, red, green, blue and alpha.
                     const std::uint32_t pixel = from[x];
-                    *to++ = static_cast<std::uint8_t>(pixel >> 16);
-                    *to++ = static_cast<std::uint8_t>(pixel >> 8);
-                    *to++ = static_cast<std::uint8_t>(pixel);
-                    *to++ = static_cast<std::uint8_t>(pixel >> 24);
+                    *to++ = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
                 }
             }
-            web_present(rgba_.data(), r.Left, r.Top, r.Width(), r.Height());
+            web_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), r.Left, r.Top,
+                        r.Width(), r.Height());
         }
         web_count_frame();
     }
@@ -536,7 +551,7 @@ class WebWindow final : public TNativeWindow {
     }
 
     TWindowEvents& events_;
-    std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint32_t> rgba_;
     TPoint minimum_;
     std::optional<TViewportFit> fit_;
     bool shown_ = false;
@@ -585,7 +600,7 @@ class WebBackend final : public TBackend {
     }
 
     TTextSize MeasureText(const TFont& font, const std::string& text) override {
-        const TextMetrics metrics = Measure(font, FontSize(font), text);
+        const TextMetrics metrics = measures_.Measure(font, FontSize(font), text);
         return {static_cast<int>(std::ceil(metrics.Width)),
                 static_cast<int>(std::ceil(metrics.Ascent + metrics.Descent))};
     }
@@ -614,7 +629,7 @@ class WebBackend final : public TBackend {
             }
         }
         const double size = FontSize(font) * ratio;
-        const TextMetrics metrics = Measure(font, size, text);
+        const TextMetrics metrics = measures_.Measure(font, size, text);
         double x = 0;
         double top = 0;
         if (align == TTextAlign::Centre) {
@@ -705,6 +720,7 @@ class WebBackend final : public TBackend {
     }
 
     WebWindow* window_ = nullptr;
+    TextMeasures measures_;
 };
 
 }  // namespace
