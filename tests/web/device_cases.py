@@ -70,7 +70,7 @@ def screen(page):
 def keep_shot(page, name):
     folder = os.environ.get("QUATROLLE_WEB_SHOTS")
     if folder:
-        engine = type(page.browser).__name__.lower()
+        engine = {"Browser": "chromium"}.get(*[type(page.browser).__name__] * 2).lower()
         with open(os.path.join(folder, "%s-%s.png" % (engine, name)), "wb") as f:
             f.write(page.browser.screenshot())
 
