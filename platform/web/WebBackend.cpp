@@ -46,8 +46,10 @@ EM_JS(void, web_setup, (), {
     const page = Module.quatrolle = {queue: [], wake: null, leftHeld: false, late: 0};
     // What a test can read: frames presented, frames that others replaced before the browser
     // had a chance to paint them, and for the last frames when each was presented and how
-    // long the program had worked on it since it last woke.
+    // long the program had worked on it since it last woke; and whether its loop waits for
+    // input with nothing left to do.
     const seen = window.quatrolle = {
+        idle: false,
         frames: 0,
         skipped: 0,
         painting: false,
@@ -194,14 +196,17 @@ EM_JS(int, web_take_event, (QueuedEvent * out), {
     return 1;
 });
 
-// Returns once an event is queued, the box is closed, or the program has been woken.
-EM_ASYNC_JS(void, web_wait, (), {
+// Returns once an event is queued, the box is closed, or the program has been woken. While
+// the program's own loop waits here it has nothing left to do, which the tests can read.
+EM_ASYNC_JS(void, web_wait, (int idle), {
     const page = Module.quatrolle;
     if (page.queue.length > 0 || page.woken) {
         page.woken = false;
         return;
     }
+    window.quatrolle.idle = idle != 0;
     await new Promise((resolve) => { page.wake = resolve; });
+    window.quatrolle.idle = false;
     page.woken = false;
     window.quatrolle.wokeAt = performance.now();
 });
@@ -573,7 +578,7 @@ class WebBackend final : public TBackend {
     void ProcessPending() override { Dispatch(true); }
 
     void WaitForInput() override {
-        web_wait();
+        web_wait(1);
         ProcessPending();
     }
 
@@ -591,7 +596,7 @@ class WebBackend final : public TBackend {
         // The window keeps its size and its close, but its pointer input goes nowhere while
         // the box is open.
         while (web_box_open() && !abandoned()) {
-            web_wait();
+            web_wait(0);
             Dispatch(false);
         }
         if (web_box_open()) {

@@ -193,7 +193,10 @@ TEST_F(MessageBoxTest, AfterACloseRequestNoBoxOpens) {
 TEST_F(MessageBoxTest, AnOpenBoxClosesAtOnceWhenItsWindowIsAskedToClose) {
     QTimer::singleShot(5, &widget, [&] { widget.close(); });
     bool answeredByTheTest = false;
-    QTimer::singleShot(2000, &widget, [&] {
+    // Only a box that waits for the players is answered. On a loaded machine the box can
+    // take seconds to show, and a timer that is due by then fires in the same turn as the
+    // close request, so the answer comes long after anything that closes at once would.
+    QTimer::singleShot(20000, &widget, [&] {
         if (QMessageBox* box = OpenBox()) {
             answeredByTheTest = true;
             box->button(QMessageBox::Ok)->click();

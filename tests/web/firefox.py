@@ -127,8 +127,7 @@ class Firefox(W3CInput, Driver):
         self.send("browsingContext.traverseHistory", context=self.context, delta=-1)
 
     def without_scripts(self):
-        raise Unsupported("Firefox turns scripts off only for the whole browser, by a "
-                          "preference read when it starts")
+        raise Unsupported("this Firefox's BiDi has no command that turns a page's scripts off")
 
     def act(self, source):
         self.send("input.performActions", context=self.context, actions=[source])

@@ -124,16 +124,18 @@ class Page:
     def frames(self):
         return self.browser.evaluate("window.quatrolle.frames")
 
-    def settle(self, quiet=0.3, timeout=20):
-        """Waits until no frame has been presented for a while: a fall has ended."""
+    def settle(self, timeout=20):
+        """Waits until the game's loop waits for input with nothing left to do, twice in a
+        row with no frame between: a fall has ended."""
         deadline = time.monotonic() + timeout
-        last, since = self.frames(), time.monotonic()
-        while time.monotonic() - since < quiet:
-            check(time.monotonic() < deadline, "the page kept presenting frames")
+        last = None
+        while True:
+            now = self.browser.evaluate("window.quatrolle.idle && window.quatrolle.frames")
+            if now is not False and now == last:
+                return
+            check(time.monotonic() < deadline, "the game never came to rest")
+            last = now
             time.sleep(0.05)
-            now = self.frames()
-            if now != last:
-                last, since = now, time.monotonic()
 
     def shown(self, name):
         return self.browser.canvas_pixels(*self.core.bounds[name])
@@ -471,11 +473,10 @@ def names_for_assistive_technology(page):
 
 
 CASES = {f.__name__: f for f in (
-    back_and_forward, leaving_for_good_ends_the_game, box_keeps_its_keys,
-    names_for_assistive_technology,
     first_screen, strip_follows_the_pointer, fall, second_release_during_a_fall, win, draw,
     left_button_captures, other_buttons_do_not_capture, side_buttons_play_nothing,
-    follows_the_viewport, ratio_changes, privacy)}
+    follows_the_viewport, ratio_changes, privacy, back_and_forward,
+    leaving_for_good_ends_the_game, box_keeps_its_keys, names_for_assistive_technology)}
 # The pixels are compared at each of these ratios, in cases of their own.
 RATIOS = {"pixels_match_the_core_at_ratio_%g" % r: r for r in SIZE_AT_RATIO}
 CASES.update({name: pixels_match_the_core for name in RATIOS})

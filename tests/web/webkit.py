@@ -139,8 +139,8 @@ class WebKit(W3CInput, Driver):
 
     def set_viewport(self, width, height, ratio):
         if ratio != self.ratio:
-            raise Unsupported("WebKitGTK takes its ratio only from GDK_SCALE as it starts; "
-                              "this one shows %s" % self.ratio)
+            raise Unsupported("WebKitGTK keeps the ratio it started with, from GDK_SCALE, "
+                              "while a page runs")
         if self.frame is None:
             self.frame = self.evaluate("[outerWidth - innerWidth, outerHeight - innerHeight]")
         self.command("window/rect", "POST",
