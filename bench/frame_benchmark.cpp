@@ -1,7 +1,8 @@
 // The cost of one synchronous repaint of the whole board view, in the game and in the floor,
 // at the window's first size and at full-screen sizes; of one frame of the fall, which
-// repaints only the cell that changed; and of the falls of a game in a small and in a
-// very large window.
+// repaints only the cell that changed; of the falls of a game in a small and in a very
+// large window; and of the finer pictures that a window above ratio 1 draws for its first
+// frame.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 // Lets the benchmark reach the images and the pause of the window, as the tests do.
 struct TForm1Probe {
     static GameImages& Images(TForm1& form) { return *form.Images; }
+    static const TileArray& Tiles(TForm1& form) { return form.Tiles; }
     static std::function<void()>& Pause(TForm1& form) { return form.Pause; }
     static void NewGame(TForm1& form) { form.NewGame(); }
 };
@@ -189,6 +191,19 @@ void FloorRepaint(benchmark::State& state) {
     state.counters["pixels"] = width * height;
 }
 
+// What the first frame of a window above ratio 1 adds: the tile picture drawn `scale` times
+// finer and cut into tiles, and the board and selector images drawn again at that scale.
+void FinerPictures(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const TileArray& tiles = TForm1Probe::Tiles(*Form1);
+    for (auto _ : state) {
+        GameImages images(tiles, BackColor, DrawFinerTilePicture);
+        images.ResetImages(rules::FirstPlayer);
+        benchmark::DoNotOptimize(images.BoardImageAt(scale));
+        benchmark::DoNotOptimize(images.SelectorImageAt(scale));
+    }
+}
+
 void BoardViewSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Args({546, 315})->Args({1280, 720})->Args({1920, 1080})->Args({3840, 2160});
     benchmark->Unit(benchmark::kMicrosecond);
@@ -205,6 +220,7 @@ BENCHMARK(FloorRepaint)->Apply(BoardViewSizes);
 BENCHMARK(FallFrame)->Apply(BoardViewSizes);
 BENCHMARK(GameFalls)->Apply(WindowSizes)->MeasureProcessCPUTime();
 BENCHMARK(WholeFall)->Apply(WindowSizes)->UseRealTime();
+BENCHMARK(FinerPictures)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

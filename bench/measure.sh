@@ -6,6 +6,7 @@
 #
 #   bench/measure.sh                 # from the repository root, or from anywhere
 #   RUNS=30 IDLE_RUNS=3 BENCH_BUILD_DIR=build-bench bench/measure.sh
+#   SCALE=2 bench/measure.sh         # both programs at 2 device pixels to a logical pixel
 #
 # Progress goes to standard error, the table to standard output, and the raw figures to
 # the build folder's bench-results/.
@@ -15,6 +16,8 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${BENCH_BUILD_DIR:-$repo/build-bench}")
 runs=${RUNS:-30}
 idle_runs=${IDLE_RUNS:-3}
+# A desktop's scale, which Qt takes from QT_SCALE_FACTOR; unset, both programs run at 1.
+scale=${SCALE:-}
 idle_seconds=10
 # The longest any single program may take to show its window before the run is given up.
 map_timeout=20
@@ -102,7 +105,7 @@ say "Xvfb on $DISPLAY"
 # Both programs run with the same clean environment: the X display, the private runtime
 # folder that start_private_xvfb made, and nothing that would send Qt elsewhere.
 run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR DISPLAY="$DISPLAY"
-    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR")
+    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" ${scale:+QT_SCALE_FACTOR=$scale})
 
 # ---------------------------------------------------------------------------------------
 # Process figures from /proc
@@ -211,7 +214,8 @@ say "frame benchmark, off screen and on Xvfb"
 bench_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2
     --benchmark_out_format=csv)
-timeout 600 env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$tmp/runtime" "$frames" \
+timeout 600 env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$tmp/runtime" \
+    ${scale:+QT_SCALE_FACTOR=$scale} "$frames" \
     "${bench_args[@]}" --benchmark_out="$results/frames-offscreen.csv" \
     >"$results/frames-offscreen.txt" 2>&1 || die "the frame benchmark failed off screen"
 timeout 600 "${run_env[@]}" QT_QPA_PLATFORM=xcb "$frames" \
@@ -276,7 +280,8 @@ qt_version=$(dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null || echo un
 
 {
     echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) × $cpu_model, $memory_gib GiB," \
-        "Linux $(uname -r), Qt $qt_version, Xvfb without a window manager." \
+        "Linux $(uname -r), Qt $qt_version, Xvfb without a window manager," \
+        "scale factor ${scale:-1}." \
         "Load average $load_before at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end."
     echo
     echo "| Measure | Game | Floor | Game / floor | Goal | |"
@@ -346,6 +351,14 @@ qt_version=$(dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null || echo un
     r=$(ratio "$large" "$small")
     echo "| A fall to the bottom row, window 3840 × 2160 against 688 × 408, median ms |" \
         "$(fmt "$large" 1) | $(fmt "$small" 1) | $r | ≤ 1.05 | $(verdict at_most "$r" 1.05) |"
+    # What a window above ratio 1 draws before its first frame.
+    for finer in 2 3; do
+        csv=$results/frames-offscreen.csv
+        echo "| The pictures drawn $finer times finer (tile picture, board, selector)," \
+            "off screen, median real (CPU) ms |" \
+            "$(fmt "$(frame_us "FinerPictures/$finer" "$csv" 3)" 1)" \
+            "($(fmt "$(frame_us "FinerPictures/$finer" "$csv" 4)" 1)) | | | | |"
+    done
 } | tee "$results/table.md"
 
 say "raw figures in $results"

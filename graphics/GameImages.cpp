@@ -1,5 +1,7 @@
 #include "graphics/GameImages.h"
 
+#include "platform/Stretch.h"
+
 namespace {
 
 bool IsBoardColumn(int column) {
@@ -12,12 +14,19 @@ void StretchOver(TCanvas& canvas, const TRect& clientRect, const TBitmap* image)
     }
 }
 
+// The scale at which the view shows the image, or 1 when there is no image.
+int ScaleShown(const TBitmap* image, const TCanvas& canvas, const TRect& clientRect) {
+    return image ? PictureScale(image->Width(), image->Height(), ViewPixelsOf(canvas, clientRect))
+                 : 1;
+}
+
 }  // namespace
 
-GameImages::GameImages(const TileArray& tiles, TColor backColor)
+GameImages::GameImages(const TileArray& tiles, TColor backColor, FinerTilePicture finerPicture)
     : tiles_(tiles),
       boardImage_(std::make_unique<TBitmap>()),
-      selectorImage_(std::make_unique<TBitmap>()) {
+      selectorImage_(std::make_unique<TBitmap>()),
+      finer_(tiles, backColor, std::move(finerPicture)) {
     boardImage_->Canvas().Pen.Width = WinLineWidth;
     selectorImage_->Canvas().Brush.Color = backColor;
     selectorImage_->Canvas().Pen.Color = backColor;
@@ -47,6 +56,7 @@ void GameImages::ResetImages(int currentPlayer) {
             DrawBoardCell(column, row, EmptyTile);
         }
     }
+    finer_.ResetImages(currentPlayer);
 }
 
 void GameImages::DrawBoardCell(int column, int row, int tile) {
@@ -55,6 +65,7 @@ void GameImages::DrawBoardCell(int column, int row, int tile) {
         return;
     }
     boardImage_->Canvas().Draw(column * TileWidth(), row * TileHeight(), *picture);
+    finer_.DrawBoardCell(column, row, tile);
 }
 
 void GameImages::EraseSelectorCell(int column) {
@@ -63,6 +74,7 @@ void GameImages::EraseSelectorCell(int column) {
     }
     selectorImage_->Canvas().Rectangle(column * TileWidth(), 0, (column + 1) * TileWidth(),
                                        TileHeight());
+    finer_.EraseSelectorCell(column);
 }
 
 void GameImages::DrawSelectorDisc(int column, int currentPlayer) {
@@ -71,6 +83,7 @@ void GameImages::DrawSelectorDisc(int column, int currentPlayer) {
         return;
     }
     selectorImage_->Canvas().Draw(column * TileWidth(), 0, *disc);
+    finer_.DrawSelectorDisc(column, currentPlayer);
 }
 
 void GameImages::DrawWinLine(const rules::WinSegment& segment) {
@@ -79,25 +92,63 @@ void GameImages::DrawWinLine(const rules::WinSegment& segment) {
     TCanvas& board = boardImage_->Canvas();
     board.MoveTo(start.X, start.Y);
     board.LineTo(end.X, end.Y);
+    finer_.DrawWinLine(segment);
 }
 
 void GameImages::FreeImages() {
     boardImage_.reset();
     selectorImage_.reset();
+    finer_.FreeImages();
+}
+
+const TBitmap* GameImages::BoardImageAt(int scale) {
+    const TBitmap* finer = scale > 1 && boardImage_ ? finer_.BoardImage(scale) : nullptr;
+    return finer ? finer : boardImage_.get();
+}
+
+const TBitmap* GameImages::SelectorImageAt(int scale) {
+    const TBitmap* finer = scale > 1 && selectorImage_ ? finer_.SelectorImage(scale) : nullptr;
+    return finer ? finer : selectorImage_.get();
+}
+
+const TBitmap* GameImages::TileImageAt(int index, int scale) {
+    const TBitmap* tile = TileAt(tiles_, index);
+    const TBitmap* finer = scale > 1 && tile ? finer_.Tile(index, scale) : nullptr;
+    return finer ? finer : tile;
 }
 
 TPoint CellCentre(int tileWidth, int tileHeight, rules::Cell cell) {
     return {(2 * cell.Column + 1) * tileWidth / 2, (2 * cell.Row + 1) * tileHeight / 2};
 }
 
-void PaintBox5Paint(const GameImages& images, TCanvas& canvas, const TRect& clientRect) {
-    StretchOver(canvas, clientRect, images.BoardImage());
+ViewPixels ViewPixelsOf(const TCanvas& canvas, const TRect& clientRect) {
+    const TRect device = ToDevicePixels(clientRect, canvas.PixelRatio());
+    return {device.Width(), device.Height(), canvas.PixelRatio()};
 }
 
-void PaintBox4Paint(const GameImages& images, TCanvas& canvas, const TRect& clientRect) {
-    StretchOver(canvas, clientRect, images.SelectorImage());
+int PictureScale(int imageWidth, int imageHeight, const ViewPixels& view) {
+    if (view.Ratio <= 1) {
+        return 1;
+    }
+    int scale = 1;
+    while (scale < FinestScale &&
+           (imageWidth * scale < view.Width || imageHeight * scale < view.Height)) {
+        ++scale;
+    }
+    return scale;
 }
 
-void PaintBox1Paint(const TileArray& tiles, int tag, TCanvas& canvas, const TRect& clientRect) {
-    StretchOver(canvas, clientRect, TileAt(tiles, tag));
+void PaintBox5Paint(GameImages& images, TCanvas& canvas, const TRect& clientRect) {
+    const int scale = ScaleShown(images.BoardImage(), canvas, clientRect);
+    StretchOver(canvas, clientRect, images.BoardImageAt(scale));
+}
+
+void PaintBox4Paint(GameImages& images, TCanvas& canvas, const TRect& clientRect) {
+    const int scale = ScaleShown(images.SelectorImage(), canvas, clientRect);
+    StretchOver(canvas, clientRect, images.SelectorImageAt(scale));
+}
+
+void PaintBox1Paint(GameImages& images, int tag, TCanvas& canvas, const TRect& clientRect) {
+    const int scale = ScaleShown(images.TileImageAt(tag, 1), canvas, clientRect);
+    StretchOver(canvas, clientRect, images.TileImageAt(tag, scale));
 }

@@ -5,6 +5,7 @@
 // them and one window system. The program links exactly one backend, which supplies
 // CreateBackend.
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -146,6 +147,10 @@ class TBackend {
     virtual void Wake() = 0;
     // The sleep of a pause.
     virtual void Sleep(unsigned milliseconds) = 0;
+    // The time by the clock that the pauses keep their pace by.
+    virtual std::chrono::steady_clock::time_point Now() const {
+        return std::chrono::steady_clock::now();
+    }
 
     // A modal box owned by `owner`, with the text and one OK button under the title,
     // centred on the monitor that shows the owner. It returns once it is closed, or at

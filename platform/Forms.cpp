@@ -505,6 +505,10 @@ void Sleep(unsigned milliseconds) {
     }
 }
 
+std::chrono::steady_clock::time_point Now() {
+    return Application ? Application->Backend().Now() : std::chrono::steady_clock::now();
+}
+
 void ShowMessage(const std::string& text) {
     if (!Application || Application->Terminated()) {
         return;

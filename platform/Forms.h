@@ -2,6 +2,7 @@
 
 // Windows, the application object and its event loop, posted messages and the message box.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -187,6 +188,8 @@ std::string ApplicationTitle(const std::string& programPath);
 void PostMessage(TForm* handle, unsigned msg, int wParam, int lParam);
 
 void Sleep(unsigned milliseconds);
+// The time by the clock that Sleep sleeps by.
+std::chrono::steady_clock::time_point Now();
 
 // A modal box with the text and one OK button, titled with the application's title and
 // centred on the monitor of the main window. It ends any pointer capture. The other windows

@@ -168,8 +168,9 @@ TRect Stretch(const Surface& surface, const TRect& to, const TPixels& source, co
                              width * sizeof(std::uint32_t));
             } else {
                 const std::uint32_t* in = source.Row(sourceRow);
+                const int* column = columns.data();
                 for (std::size_t i = 0; i < width; ++i) {
-                    out[i] = in[columns[i]];
+                    out[i] = in[column[i]];
                 }
             }
             previousRow = sourceRow;

@@ -152,6 +152,9 @@ class TCanvas {
     std::optional<TColor> Pixels(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
     TRect ClipRect() const;
+    // Device pixels to each pixel the canvas draws in: its window's while a control paints,
+    // 1 on a bitmap.
+    double PixelRatio() const { return target_ ? target_->Ratio : 1; }
 
     // Used by controls: while a control paints, its canvas draws onto the target in the
     // control's logical pixels, and only the target's parts are changed. EndPaint tells

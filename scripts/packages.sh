@@ -206,6 +206,11 @@ CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
     libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 emscripten chromium
     python3-websocket firefox-esr webkit2gtk-driver)
 
+# What .ci/run needs on top of ./check's packages: clang builds the whole tree a second time,
+# with warnings as errors, so that code one compiler accepts and the other rejects is found
+# before it lands.
+CI_PACKAGES=(clang)
+
 # What ./play web needs on top of the build's packages: Emscripten builds the page, and
 # Python serves it.
 WEB_PACKAGES=(cmake ninja-build emscripten python3 zlib1g-dev g++)

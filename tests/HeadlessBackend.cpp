@@ -54,6 +54,9 @@ template <typename... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+// Clang before 17 deduces no aggregate's arguments by itself.
+template <typename... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 }  // namespace
 
@@ -92,6 +95,16 @@ void HeadlessWindow::Present(const TPixels& pixels, std::span<const TRect> rects
             << " pixels: " << rect.Left << ", " << rect.Top << ", " << rect.Right << ", "
             << rect.Bottom;
     }
+    if (screen_.Width != pixels.Width || screen_.Height != pixels.Height) {
+        screen_.Reset(pixels.Width, pixels.Height, NeverPresented);
+    }
+    for (const TRect& rect : rects) {
+        const TRect part = Intersect(rect, {0, 0, pixels.Width, pixels.Height});
+        for (int y = part.Top; y < part.Bottom; ++y) {
+            std::copy(pixels.Row(y) + part.Left, pixels.Row(y) + part.Right,
+                      screen_.Row(y) + part.Left);
+        }
+    }
     presents_.emplace_back(rects.begin(), rects.end());
 }
 
@@ -127,6 +140,11 @@ void HeadlessBackend::Deliver(HeadlessWindow* window, const Input& input) {
                 window->Events().ClientResized(width, height);
             },
             [window](CloseRequest) { window->Events().CloseRequested(); },
+            [this, window](RatioChange change) {
+                ratio_ = change.Ratio;
+                window->Events().PixelRatioChanged();
+            },
+            [this](Work work) { clock_ += work.Milliseconds; },
         },
         input);
 }
@@ -150,11 +168,24 @@ void HeadlessBackend::WaitForInput() {
         wakesSeen_ = wakes_;
         return;
     }
+    if (!idleSteps_.empty()) {
+        const std::function<void()> step = std::move(idleSteps_.front());
+        idleSteps_.pop_front();
+        step();
+        return;
+    }
     ADD_FAILURE() << "the program waits for input, and no test will send any";
     // Closing every window ends the loop that waits, instead of leaving it to hang.
     const std::vector<HeadlessWindow*> windows = windows_;
     for (HeadlessWindow* window : windows) {
         window->Events().CloseRequested();
+    }
+}
+
+void HeadlessBackend::Sleep(unsigned milliseconds) {
+    clock_ += milliseconds;
+    if (asleepHook_) {
+        asleepHook_(milliseconds);
     }
 }
 
@@ -195,9 +226,12 @@ void HeadlessBackend::DrawText(TPixels& pixels, const TRect& clip, const TRect& 
         top += (box.Height() - height) / 2;
     }
     // One block a character, as high as the character's code says: a changed text shows.
+    // Each block ends where its character's advance does, so that a text cut short by one
+    // pixel shows it.
     for (const unsigned character : characters) {
         const int blockHeight = 1 + static_cast<int>(character % static_cast<unsigned>(height));
-        const TRect block{left, top, left + std::max(1, advance - 1), top + blockHeight};
+        const TRect block{left + advance - std::max(1, advance - 1), top, left + advance,
+                          top + blockHeight};
         Fill(pixels, Intersect(area, block), PackColor(color));
         left += advance;
     }

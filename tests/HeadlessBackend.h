@@ -2,8 +2,11 @@
 
 // A backend with no window system, for the tests of windows: its windows keep what they
 // were asked to show and do, its input is what the test queued, its clock advances only
-// when the program pauses, and its message box is answered by the test.
+// when the program sleeps or handles input that the test says takes time, and its message
+// box is answered by the test.
 
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -51,6 +54,10 @@ class HeadlessWindow : public TNativeWindow {
     // The rectangles of every Present since the record was last cleared, one list a call.
     const std::vector<std::vector<TRect>>& Presents() const { return presents_; }
     void ClearPresents() { presents_.clear(); }
+    // What the screen shows: every rectangle presented, copied as it was handed over. Pixels
+    // never presented since the window took its size show NeverPresented.
+    const TPixels& Screen() const { return screen_; }
+    static constexpr std::uint32_t NeverPresented = 0xFF00FF;
 
     TWindowEvents& Events() { return events_; }
 
@@ -69,6 +76,7 @@ class HeadlessWindow : public TNativeWindow {
     bool shown_ = false;
     bool captured_ = false;
     std::vector<std::vector<TRect>> presents_;
+    TPixels screen_;
 };
 
 // A message box as the program asked for it.
@@ -87,7 +95,15 @@ class HeadlessBackend : public TBackend {
         int Height = 0;
     };
     struct CloseRequest {};
-    using Input = std::variant<TPointerInput, Resize, CloseRequest>;
+    // The window moves to a screen with another number of device pixels to a logical pixel.
+    struct RatioChange {
+        double Ratio = 1;
+    };
+    // Input whose handling takes this long on the clock, as a slow handler would.
+    struct Work {
+        unsigned Milliseconds = 0;
+    };
+    using Input = std::variant<TPointerInput, Resize, CloseRequest, RatioChange, Work>;
 
     explicit HeadlessBackend(std::string programPath);
     ~HeadlessBackend() override;
@@ -97,7 +113,10 @@ class HeadlessBackend : public TBackend {
     void ProcessPending() override;
     void WaitForInput() override;
     void Wake() override { ++wakes_; }
-    void Sleep(unsigned milliseconds) override { clock_ += milliseconds; }
+    void Sleep(unsigned milliseconds) override;
+    std::chrono::steady_clock::time_point Now() const override {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clock_));
+    }
     void ShowModalBox(TNativeWindow* owner, const std::string& title, const std::string& text,
                       const std::function<bool()>& abandoned) override;
     TTextSize MeasureText(const TFont& font, const std::string& text) override;
@@ -116,7 +135,17 @@ class HeadlessBackend : public TBackend {
     void AnswerNextBox(std::function<void(const HeadlessBox&)> hook) { boxHook_ = std::move(hook); }
     const std::vector<HeadlessBox>& Boxes() const { return boxes_; }
 
-    // The milliseconds the program has paused for since it started.
+    // What happens while the program sleeps, after the clock has advanced: the test looks at
+    // the window, or queues input that arrives meanwhile.
+    void WhileAsleep(std::function<void(unsigned milliseconds)> hook) {
+        asleepHook_ = std::move(hook);
+    }
+    // What happens on a later turn of the event loop, when it waits with nothing queued: the
+    // test acts as a handler would, looks at the window, or queues input. Steps run one a
+    // turn, in the order given; waiting with none left fails the test.
+    void WhenIdle(std::function<void()> step) { idleSteps_.push_back(std::move(step)); }
+
+    // The milliseconds the program has slept, and spent on Work, since it started.
     unsigned long long Clock() const { return clock_; }
     int Wakes() const { return wakes_; }
     const std::vector<HeadlessWindow*>& Windows() const { return windows_; }
@@ -133,6 +162,8 @@ class HeadlessBackend : public TBackend {
     std::deque<std::pair<HeadlessWindow*, Input>> queue_;
     std::function<void(const HeadlessBox&)> boxHook_;
     std::vector<HeadlessBox> boxes_;
+    std::function<void(unsigned)> asleepHook_;
+    std::deque<std::function<void()>> idleSteps_;
     unsigned long long clock_ = 0;
     int wakes_ = 0;
     int wakesSeen_ = 0;

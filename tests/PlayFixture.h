@@ -3,18 +3,32 @@
 // The window with a game set up from a board diagram, and counters of what the move
 // sequence does: pauses, and repaints of the strip and of the board view.
 
+#include <span>
+
 #include "BoardText.h"
 #include "WindowFixture.h"
+
+// A game in which player 1 wins with its tenth disc, dropped into column 2 as the last move,
+// on the falling diagonal from (2, 4) to (5, 1): its move counter shows two digits beside the
+// winning line. The columns played in turn, player 1 first:
+//     .......
+//     .......
+//     2...1..
+//     1..11..
+//     12*2122
+//     2122211
+inline constexpr int kTenthDiscWins[] = {1, 0, 5, 2, 0, 4, 0, 3, 6, 5, 4, 3, 4, 0, 4, 1, 3, 6, 2};
 
 class PlayFixture : public WindowFixture {
   public:
     PlayFixture() {
-        Pause() = [this] {
+        // The window's own pause still runs, and sleeps by the headless clock.
+        Pause() = [this, pause = Pause()] {
             ++pauses;
             if (duringFall) {
                 duringFall();
             }
-            Application->ProcessMessages();
+            pause();
         };
         CountPaints(form->PaintBox4, stripPaints);
         CountPaints(form->PaintBox5, boardPaints);
@@ -33,6 +47,12 @@ class PlayFixture : public WindowFixture {
             }
         }
         CurrentPlayer = Moves()[1] == Moves()[2] ? 1 : 2;
+    }
+
+    void PlayColumns(std::span<const int> columns) {
+        for (const int column : columns) {
+            PlayColumn(column);
+        }
     }
 
     int DiscsOnBoard() {

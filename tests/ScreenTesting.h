@@ -1,15 +1,19 @@
 #pragma once
 
 // What a control shows on screen, read from its window's pixels without painting it again,
-// and the picture a whole repaint would give it.
+// and the picture a whole repaint would give it; what the whole window shows on screen, and
+// the picture it would show painted whole from scratch.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "HeadlessBackend.h"
 #include "ImageTesting.h"
+#include "ReferencePictures.h"
 #include "platform/Forms.h"
+#include "platform/Stretch.h"
 
 // The control's device pixels within its window's pixels.
 inline TRect ShownBounds(const TControl& control) {
@@ -100,4 +104,59 @@ inline std::string ShownDifference(const TControl& control, const TBitmap& expec
     const TRect bounds = control.DeviceBounds(control.OwnerForm()->PixelRatio());
     return PixelDifference(control.OwnerForm()->Pixels(), {bounds.Left, bounds.Top},
                            expected.Pixels());
+}
+
+namespace screen_detail {
+
+inline void PaintFromScratch(TControl& control, TPixels& pixels, const TRect& clip, double ratio) {
+    if (!control.Visible()) {
+        return;
+    }
+    const TRect device = control.DeviceBounds(ratio);
+    const TRect bounds = Intersection(device, clip);
+    if (bounds.Width() <= 0) {
+        return;
+    }
+    control.Paint({.Pixels = &pixels,
+                   .Origin = {device.Left, device.Top},
+                   .Bounds = bounds,
+                   .Parts = {bounds},
+                   .Ratio = ratio,
+                   .ClientRect = control.ClientRect()});
+    if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
+        for (const auto& child : holder->Controls()) {
+            PaintFromScratch(*child, pixels, bounds, ratio);
+        }
+    }
+}
+
+}  // namespace screen_detail
+
+// The window painted whole into pixels of its own, in the plainest way: the window, then
+// every visible control over its parent and within it, each over those made before it.
+// However the window repaints less than that, its screen must come to the same picture.
+inline TPixels PaintedFromScratch(TForm& form) {
+    const double ratio = form.PixelRatio();
+    const TRect whole = ToDevicePixels(form.ClientRect(), ratio);
+    TPixels pixels;
+    pixels.Reset(whole.Width(), whole.Height(), HeadlessWindow::NeverPresented);
+    screen_detail::PaintFromScratch(form, pixels, whole, ratio);
+    return pixels;
+}
+
+// What the window's screen shows: every rectangle the window has presented.
+inline const TPixels& ScreenOf(const TForm& form) {
+    return HeadlessWindowOf(form).Screen();
+}
+
+// Empty when the window's screen shows what painting it whole from scratch gives; otherwise
+// what differs, with pictures of both named after the running test and the words given.
+inline std::string ScreenDifferenceFromScratch(TForm& form, const std::string& words = "") {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "";
+    if (!words.empty()) {
+        name += "." + words;
+    }
+    return PictureDifference(ScreenOf(form), PaintedFromScratch(form),
+                             PictureName(name, form.PixelRatio()));
 }

@@ -20,7 +20,7 @@ struct TForm1Probe {
     static rules::PerPlayer& Wins(TForm1& form) { return form.Wins; }
     static rules::ByPlayer<TLabel*>& MoveLabels(TForm1& form) { return form.MoveLabels; }
     static rules::ByPlayer<TLabel*>& WinLabels(TForm1& form) { return form.WinLabels; }
-    static const GameImages& Images(TForm1& form) { return *form.Images; }
+    static GameImages& Images(TForm1& form) { return *form.Images; }
     static const TileArray& Tiles(TForm1& form) { return form.Tiles; }
     static std::function<void()>& Pause(TForm1& form) { return form.Pause; }
     static void NewGame(TForm1& form) { form.NewGame(); }
@@ -61,8 +61,6 @@ class WindowFixture : public testing::Test {
         form = Form1;
         form->ShowAtDesignPlace();
         Application->ProcessMessages();
-        // The fall still dispatches events at every pause, but without sleeping.
-        Pause() = [] { Application->ProcessMessages(); };
     }
 
     TForm1* form = nullptr;
@@ -73,6 +71,26 @@ class WindowFixture : public testing::Test {
     const TBitmap& BoardImage() { return *TForm1Probe::Images(*form).BoardImage(); }
     const TBitmap& SelectorImage() { return *TForm1Probe::Images(*form).SelectorImage(); }
     const TBitmap& Tile(int index) { return *TForm1Probe::Tiles(*form)[index]; }
+
+    // The pictures the views show: the images, or the tiles, drawn as many times finer as
+    // the view's device pixels call for.
+    int ScaleShown(const TControl& view, const TBitmap& image) {
+        const double ratio = form->PixelRatio();
+        const TRect device = view.DeviceBounds(ratio);
+        return PictureScale(image.Width(), image.Height(),
+                            {device.Width(), device.Height(), ratio});
+    }
+    const TBitmap& BoardPicture() {
+        return *TForm1Probe::Images(*form).BoardImageAt(ScaleShown(*form->PaintBox5, BoardImage()));
+    }
+    const TBitmap& SelectorPicture() {
+        return *TForm1Probe::Images(*form).SelectorImageAt(
+            ScaleShown(*form->PaintBox4, SelectorImage()));
+    }
+    const TBitmap& SwatchPicture(const TControl& swatch) {
+        return *TForm1Probe::Images(*form).TileImageAt(swatch.Tag,
+                                                       ScaleShown(swatch, Tile(swatch.Tag)));
+    }
     std::function<void()>& Pause() { return TForm1Probe::Pause(*form); }
     HeadlessWindow& Window() { return HeadlessWindowOf(*form); }
 

@@ -1,4 +1,6 @@
 #include "GameDriver.h"
+#include "LineRule.h"
+#include "ScreenTesting.h"
 #include "TilePicture.h"
 #include "graphics/GameImages.h"
 
@@ -199,6 +201,186 @@ TEST_F(GameImagesTest, ScriptedGameEndsWithItsDiagonalStruckThrough) {
     EXPECT_EQ(PixelOf(Board(), 192, 392), clBlack) << "the line passes between the cells";
     // Kept for looking at by eye; the test's working folder is in the build tree.
     SaveBmp(Board(), "board_after_diagonal_win.bmp");
+}
+
+// The images with finer copies, from the tile picture drawn finer as the program draws it.
+class FinerCopyTest : public GameImagesTest, public testing::WithParamInterface<int> {
+  protected:
+    const int scale = GetParam();
+    GameImages finer{set.Tiles, set.BackColor, DrawFinerPicture};
+
+    const TBitmap& FinerTile(int tile) { return *finer.TileImageAt(tile, scale); }
+    bool FinerCellShows(int column, int row, int tile) {
+        return RegionEquals(*finer.BoardImageAt(scale), column * tw * scale, row * th * scale,
+                            FinerTile(tile));
+    }
+    // The cells as a diagram, a tile number for each, "?" where no tile is shown whole.
+    std::string FinerBoardCells() {
+        std::string rows;
+        for (int row = 0; row < rules::Rows; ++row) {
+            for (int column = 0; column < rules::Columns; ++column) {
+                char shown = '?';
+                for (int tile = 0; tile < TileCount; ++tile) {
+                    if (FinerCellShows(column, row, tile)) {
+                        shown = char('0' + tile);
+                    }
+                }
+                rows += shown;
+            }
+            rows += '\n';
+        }
+        return rows;
+    }
+    std::string FinerSelectorCells() {
+        const TBitmap& selector = *finer.SelectorImageAt(scale);
+        const auto background = FilledBitmap(tw * scale, th * scale, set.BackColor);
+        std::string cells;
+        for (int column = 0; column < rules::Columns; ++column) {
+            const int x = column * tw * scale;
+            cells += RegionEquals(selector, x, 0, FinerTile(1))   ? '1'
+                     : RegionEquals(selector, x, 0, FinerTile(2)) ? '2'
+                     : RegionEquals(selector, x, 0, *background)  ? '.'
+                                                                  : '?';
+        }
+        return cells;
+    }
+};
+
+// Each is drawn alone, where the game's tile lies in its picture, as many times larger.
+TEST_P(FinerCopyTest, EachFinerTileIsItsColumnsOfTheFinerPicture) {
+    for (int tile = 0; tile < TileCount; ++tile) {
+        ASSERT_EQ(FinerTile(tile).Width(), tw * scale);
+        ASSERT_EQ(FinerTile(tile).Height(), th * scale);
+        EXPECT_TRUE(RegionEquals(FinerPicture(scale), tile * tw * scale, 0, FinerTile(tile)))
+            << "tile " << tile;
+    }
+}
+
+TEST_P(FinerCopyTest, TakesEveryDrawingOfTheGameImagesWithTheFinerTiles) {
+    finer.ResetImages(1);
+    ASSERT_EQ(finer.BoardImageAt(scale)->Width(), 672 * scale);
+    ASSERT_EQ(finer.BoardImageAt(scale)->Height(), 588 * scale);
+    ASSERT_EQ(finer.SelectorImageAt(scale)->Width(), 672 * scale);
+    ASSERT_EQ(finer.SelectorImageAt(scale)->Height(), 98 * scale);
+    EXPECT_EQ(FinerSelectorCells(), "1......");
+
+    finer.DrawBoardCell(3, 5, 1);
+    finer.DrawBoardCell(3, 4, 2);
+    finer.DrawBoardCell(0, 0, 1);
+    finer.DrawBoardCell(0, 0, 0);
+    finer.EraseSelectorCell(0);
+    finer.DrawSelectorDisc(6, 2);
+
+    EXPECT_EQ(FinerBoardCells(),
+              "0000000\n"
+              "0000000\n"
+              "0000000\n"
+              "0000000\n"
+              "0002000\n"
+              "0001000\n");
+    EXPECT_EQ(FinerSelectorCells(), "......2");
+    // Cells and columns off the board are left out, as on the game's images.
+    finer.DrawBoardCell(7, 0, 1);
+    finer.DrawSelectorDisc(-1, 1);
+    EXPECT_EQ(FinerSelectorCells(), "......2");
+}
+
+// A copy made at the end of a game, from the record of its drawings, equals one that took
+// each drawing as it came, and one made half-way at another scale and back.
+TEST_P(FinerCopyTest, ACopyMadeLateEqualsOneThatTookEveryDrawing) {
+    GameImages late{set.Tiles, set.BackColor, DrawFinerPicture};
+    GameImages switched{set.Tiles, set.BackColor, DrawFinerPicture};
+    const int other = scale == 2 ? 3 : 2;
+    finer.BoardImageAt(scale);
+    finer.SelectorImageAt(scale);
+    auto draw = [&](auto&& drawing) {
+        for (GameImages* images : {&finer, &late, &switched}) {
+            drawing(*images);
+        }
+    };
+    draw([](GameImages& i) { i.ResetImages(2); });
+    draw([](GameImages& i) {
+        i.DrawBoardCell(1, 5, 1);
+        i.DrawBoardCell(2, 4, 2);
+        i.EraseSelectorCell(0);
+        i.DrawSelectorDisc(3, 1);
+    });
+    switched.BoardImageAt(other);
+    switched.SelectorImageAt(other);
+    draw([](GameImages& i) {
+        // A disc falls through a cell after the line is struck, as none does in a game, to
+        // show that a later drawing over a cell takes the line's part in it away.
+        i.DrawWinLine({{5, 0}, {2, 3}});
+        i.DrawBoardCell(2, 4, 0);
+        i.DrawBoardCell(2, 4, 1);
+        i.EraseSelectorCell(3);
+        i.DrawSelectorDisc(5, 2);
+    });
+
+    for (GameImages* images : {&late, &switched}) {
+        EXPECT_EQ(PixelDifference(images->BoardImageAt(scale)->Pixels(), {0, 0},
+                                  finer.BoardImageAt(scale)->Pixels()),
+                  "");
+        EXPECT_EQ(PixelDifference(images->SelectorImageAt(scale)->Pixels(), {0, 0},
+                                  finer.SelectorImageAt(scale)->Pixels()),
+                  "");
+    }
+}
+
+TEST_P(FinerCopyTest, IsReleasedWithTheGameImages) {
+    finer.ResetImages(1);
+    ASSERT_NE(finer.BoardImageAt(scale), finer.BoardImage());
+
+    finer.FreeImages();
+
+    EXPECT_EQ(finer.BoardImageAt(scale), nullptr);
+    EXPECT_EQ(finer.SelectorImageAt(scale), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FinerCopyTest, testing::Values(2, 3),
+                         [](const auto& info) { return "at_scale_" + std::to_string(info.param); });
+
+// The line on a copy covers exactly the pixels whose centre lies within half its width of the
+// segment between the centres of the end cells, all at the copy's scale: nothing else on the
+// board is black.
+class FinerWinLineTest : public GameImagesTest,
+                         public testing::WithParamInterface<std::tuple<WinLineCase, int>> {};
+
+TEST_P(FinerWinLineTest, IsAsManyTimesWideBetweenTheCentresAtThatScale) {
+    const auto& [c, scale] = GetParam();
+    GameImages finer{set.Tiles, set.BackColor, DrawFinerPicture};
+    finer.ResetImages(1);
+    finer.DrawWinLine(c.segment);
+    const TBitmap& board = *finer.BoardImageAt(scale);
+
+    const TPoint start = CellCentre(tw * scale, th * scale, c.segment.Start);
+    const TPoint end = CellCentre(tw * scale, th * scale, c.segment.End);
+    EXPECT_EQ(start, (TPoint{c.start.X * scale, c.start.Y * scale}));
+    EXPECT_EQ(end, (TPoint{c.end.X * scale, c.end.Y * scale}));
+    for (int y = 0; y < board.Height(); ++y) {
+        const std::uint32_t* row = board.Pixels().Row(y);
+        for (int x = 0; x < board.Width(); ++x) {
+            ASSERT_EQ(UnpackColor(row[x]) == clBlack,
+                      Covered(start, end, WinLineWidth * scale, {x, y}))
+                << "at " << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, FinerWinLineTest,
+                         testing::Combine(testing::ValuesIn(kWinLines), testing::Values(2, 3)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_at_scale_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST_F(GameImagesTest, WithoutAFinerPictureEveryScaleShowsTheGameImages) {
+    images.ResetImages(1);
+    for (const int scale : {2, 3}) {
+        EXPECT_EQ(images.BoardImageAt(scale), images.BoardImage());
+        EXPECT_EQ(images.SelectorImageAt(scale), images.SelectorImage());
+        EXPECT_EQ(images.TileImageAt(1, scale), set.Tiles[1].get());
+    }
 }
 
 TEST(CellCentre, RoundsDownForAnOddTileWidth) {

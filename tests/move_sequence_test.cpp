@@ -166,7 +166,7 @@ TEST_F(WinLineTest, IsOnTheBoardViewWhenTheBoxOpens) {
     std::string difference = "no box opened";
     TBitmap whole;
     AnswerNextBox([&](const HeadlessBox&) {
-        StretchWhole(BoardImage(), *form->PaintBox5, whole);
+        StretchWhole(BoardPicture(), *form->PaintBox5, whole);
         difference = ShownDifference(*form->PaintBox5, whole);
     });
 
@@ -183,13 +183,13 @@ class FaultTest : public PlayFixture {};
 
 TEST_F(FaultTest, AFailureInTheMiddleOfAMoveLeavesTheGamePlayable) {
     MoveToColumn(2);
-    Pause() = [] { throw std::runtime_error("the screen went away"); };
+    Headless().WhileAsleep([](unsigned) { throw std::runtime_error("the screen went away"); });
 
     EXPECT_THROW(form->PaintBox4MouseUp(form->PaintBox4, TMouseButton::mbLeft, 0, 0, 0),
                  std::runtime_error);
 
     EXPECT_FALSE(Busy());
-    Pause() = [] { Application->ProcessMessages(); };
+    Headless().WhileAsleep(nullptr);
     PlayColumn(4);
     EXPECT_EQ(rules::CellAt(Board, 5, 4), 1) << "the next release plays a move";
 }

@@ -11,10 +11,44 @@ class PaintViewsTest : public testing::Test {
     GameImages images{set.Tiles, set.BackColor};
 };
 
+struct ScaleCase {
+    const char* name;
+    int imageWidth, imageHeight;
+    ViewPixels view;
+    int scale;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ScaleCase kScales[] = {
+    {"at_ratio_1_even_a_large_view_shows_the_image", 672, 588, {3840, 2160, 1}, 1},
+    {"below_ratio_1_the_image", 672, 588, {2000, 2000, 0.5}, 1},
+    {"a_view_the_image_covers_shows_it", 672, 588, {672, 588, 1.5}, 1},
+    {"a_small_view_at_ratio_2_shows_the_image", 672, 588, {600, 400, 2}, 1},
+    {"one_device_pixel_wider_than_the_image", 672, 588, {673, 588, 1.5}, 2},
+    {"the_first_board_view_at_1_25", 672, 588, {683, 394, 1.25}, 2},
+    {"the_first_board_view_at_3", 672, 588, {1638, 945, 3}, 3},
+    {"taller_than_twice_the_image", 672, 588, {600, 1177, 2}, 3},
+    {"beyond_the_finest_picture", 672, 588, {4000, 3000, 2}, FinestScale},
+    {"a_swatch_at_3", 96, 98, {99, 99, 3}, 2},
+};
+
+class PictureScaleTest : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(PictureScaleTest, IsTheCoarsestWithAPixelForEveryDevicePixelAboveRatio1) {
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(PictureScale(c.imageWidth, c.imageHeight, c.view), c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PictureScaleTest, testing::ValuesIn(kScales),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PaintViewsTest, SwatchShrinksTheWholeTileWithoutBlending) {
     for (const int tag : {1, 2}) {
         auto swatch = FilledBitmap(33, 33, clWhite);
-        PaintBox1Paint(set.Tiles, tag, swatch->Canvas(), {0, 0, 33, 33});
+        PaintBox1Paint(images, tag, swatch->Canvas(), {0, 0, 33, 33});
 
         const auto tileColors = ColorsOf(*set.Tiles[tag]);
         for (const auto& color : ColorsOf(*swatch)) {
@@ -27,8 +61,8 @@ TEST_F(PaintViewsTest, SwatchShrinksTheWholeTileWithoutBlending) {
 
 TEST_F(PaintViewsTest, SwatchWithATagThatNamesNoTilePaintsNothing) {
     auto swatch = FilledBitmap(33, 33, clWhite);
-    PaintBox1Paint(set.Tiles, 3, swatch->Canvas(), {0, 0, 33, 33});
-    PaintBox1Paint(set.Tiles, -1, swatch->Canvas(), {0, 0, 33, 33});
+    PaintBox1Paint(images, 3, swatch->Canvas(), {0, 0, 33, 33});
+    PaintBox1Paint(images, -1, swatch->Canvas(), {0, 0, 33, 33});
     EXPECT_EQ(ColorsOf(*swatch), (std::set{ColorKey(clWhite)}));
 }
 

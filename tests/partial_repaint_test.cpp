@@ -169,32 +169,39 @@ TEST(PartialRepaint, RefreshRepaintsOnlyThePartThatShowsTheDrawingUntilTheViewIs
 }
 
 // A refresh hands the screen the device pixels that the drawing changed, and no others,
-// before it returns. The drawing's colour is in no pixel of the bitmap, so every device
-// pixel that shows it changes, and those that changed tell the part independently.
-TEST(PartialRepaint, RefreshPresentsExactlyTheDevicePixelsTheDrawingChanged) {
+// before it returns; a refresh that painted only part of the view leaves it up to date, so
+// the next one again hands over only what its own drawing changed. Each drawing's colour is
+// in no pixel of the bitmap, so every device pixel that shows it changes, and those that
+// changed tell the part independently.
+TEST(PartialRepaint, EveryRefreshPresentsExactlyTheDevicePixelsItsDrawingChanged) {
     ShownBitmap shown;
     shown.SetViewSize(613, 409);
     shown.Box().Refresh();
-    const TPixels before = shown.Box().OwnerForm()->Pixels();
     TCanvas& canvas = shown.Bitmap().Canvas();
-    canvas.Brush.Color = canvas.Pen.Color = {250, 250, 250};
-    canvas.Rectangle(23, 17, 31, 29);
-    shown.Window().ClearPresents();
+    const TRect drawings[] = {{23, 17, 31, 29}, {50, 3, 54, 9}, {2, 40, 12, 44}};
+    for (int i = 0; i < int(std::size(drawings)); ++i) {
+        const TPixels before = shown.Box().OwnerForm()->Pixels();
+        const TRect& r = drawings[i];
+        canvas.Brush.Color = canvas.Pen.Color = {250, 250, uint8_t(250 - i)};
+        canvas.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+        shown.Window().ClearPresents();
 
-    shown.Box().Refresh();
+        shown.Box().Refresh();
 
-    const TPixels& after = shown.Box().OwnerForm()->Pixels();
-    TRect changed{after.Width, after.Height, 0, 0};
-    for (int y = 0; y < after.Height; ++y) {
-        for (int x = 0; x < after.Width; ++x) {
-            if (after.Row(y)[x] != before.Row(y)[x]) {
-                changed = {std::min(changed.Left, x), std::min(changed.Top, y),
-                           std::max(changed.Right, x + 1), std::max(changed.Bottom, y + 1)};
+        const TPixels& after = shown.Box().OwnerForm()->Pixels();
+        TRect changed{after.Width, after.Height, 0, 0};
+        for (int y = 0; y < after.Height; ++y) {
+            for (int x = 0; x < after.Width; ++x) {
+                if (after.Row(y)[x] != before.Row(y)[x]) {
+                    changed = {std::min(changed.Left, x), std::min(changed.Top, y),
+                               std::max(changed.Right, x + 1), std::max(changed.Bottom, y + 1)};
+                }
             }
         }
+        ASSERT_GT(changed.Width(), 0) << "drawing " << i << " is on screen";
+        EXPECT_EQ(shown.Window().Presents(), std::vector<std::vector<TRect>>{{changed}})
+            << "drawing " << i;
     }
-    ASSERT_GT(changed.Width(), 0) << "the drawing is on screen";
-    EXPECT_EQ(shown.Window().Presents(), std::vector<std::vector<TRect>>{{changed}});
 }
 
 // Up to the 32 drawings the bitmap remembers, a refresh repaints only their part of the
@@ -358,8 +365,8 @@ class GamePictureTest : public PlayFixture, public testing::WithParamInterface<W
             int& paints;
             int& checked;
             TBitmap& whole;
-        } views[] = {{form->PaintBox5, BoardImage(), boardPaints, boardChecked, wholeBoard},
-                     {form->PaintBox4, SelectorImage(), stripPaints, stripChecked, wholeStrip}};
+        } views[] = {{form->PaintBox5, BoardPicture(), boardPaints, boardChecked, wholeBoard},
+                     {form->PaintBox4, SelectorPicture(), stripPaints, stripChecked, wholeStrip}};
         for (const auto& v : views) {
             if (v.paints == v.checked || !mismatch.empty()) {
                 continue;
@@ -411,7 +418,7 @@ TEST_F(StripPictureTest, PointerMovesBetweenColumnsShowTheDiscOverThePointersCol
     TBitmap whole;
     for (const int column : {3, 4, 6, 0, 5}) {
         MoveToColumn(column);
-        StretchWhole(SelectorImage(), *form->PaintBox4, whole);
+        StretchWhole(SelectorPicture(), *form->PaintBox4, whole);
         EXPECT_EQ(ShownDifference(*form->PaintBox4, whole), "") << "over column " << column;
     }
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "PlayFixture.h"
 
 namespace {
@@ -131,6 +133,32 @@ TEST_F(PointerTest, ColumnsAreAsWideAsTheStripsSeventhRoundedDownFromTheLeftEdge
     }
 }
 
+// At a scale factor of 1.5 or 2 the pointer lies between the window's pixels; it is in the
+// pixel it has reached, however near the next one it is.
+TEST_F(PointerTest, APointerBetweenTwoPixelsOfTheWindowIsInTheFirst) {
+    const double edge = form->PaintBox4->Width() / 7;  // where column 1 begins
+    const struct {
+        double x;
+        int column;
+    } positions[] = {{edge - 1 / 3.0, 0}, {edge, 1},       {edge - 0.5, 0},
+                     {edge + 0.5, 1},     {edge - 0.1, 0}, {edge + 0.9, 1}};
+    for (const auto& [x, column] : positions) {
+        form->RoutePointer({TPointerAction::Move, std::nullopt, 0, x, 20});
+        EXPECT_EQ(HoverColumn, column) << "at x = " << x;
+    }
+}
+
+// The window's smallest size keeps the strip far wider, but a strip narrower than seven
+// pixels still has columns, each one pixel wide.
+TEST(ColumnUnder, AStripNarrowerThanSevenPixelsHasColumnsOnePixelWide) {
+    for (int width = 0; width < 7; ++width) {
+        for (int x = -2; x < 9; ++x) {
+            EXPECT_EQ(ColumnUnder(x, width), std::clamp(x, 0, 6))
+                << "x = " << x << " of a strip " << width << " wide";
+        }
+    }
+}
+
 struct DoubleClickCase {
     const char* name;
     bool onTheStrip;  // the double click is on the strip, else on the board view
@@ -155,7 +183,7 @@ TEST_P(DoubleClickTest, SecondPressCapturesLikeTheFirst) {
     const DoubleClickCase& c = GetParam();
     TControl* clicked = c.onTheStrip ? static_cast<TControl*>(form->PaintBox4) : form->PaintBox5;
     TControl* other = c.onTheStrip ? static_cast<TControl*>(form->PaintBox5) : form->PaintBox4;
-    const TPoint at(StripColumnCentre(2), 20);
+    const TPoint at{StripColumnCentre(2), 20};
     const TPoint there = InWindow(other, {StripColumnCentre(4), 20});
     if (c.onTheStrip) {
         MoveOverStrip(at.X);

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "TilePicture.h"
@@ -52,6 +53,120 @@ TEST_P(TilePictureTest, HasAFlatFaceARingARaisedRimAndOnDiscsASunkGroove) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, TilePictureTest, testing::ValuesIn(kCells),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The disc or hole about a point of a picture drawn `scale` times finer, found where the ring
+// of background around it begins to the left, right, top and bottom of that point, in pixels
+// of the picture at scale 1.
+struct Disc {
+    double centreX, centreY, radiusAcross, radiusDown;
+};
+
+Disc DiscAround(const TBitmap& picture, int scale, double centreX, double centreY) {
+    const int x = int(centreX * scale);
+    const int y = int(centreY * scale);
+    auto ringFrom = [&](int dx, int dy) {
+        int at = 0;
+        while (PixelOf(picture, x + at * dx, y + at * dy) != kBackground) {
+            ++at;
+        }
+        return at;
+    };
+    const double left = double(x - ringFrom(-1, 0) + 1) / scale;
+    const double right = double(x + ringFrom(1, 0)) / scale;
+    const double top = double(y - ringFrom(0, -1) + 1) / scale;
+    const double bottom = double(y + ringFrom(0, 1)) / scale;
+    return {(left + right) / 2, (top + bottom) / 2, (right - left) / 2, (bottom - top) / 2};
+}
+
+constexpr double kCellPitch = 290.0 / 3;
+constexpr double kFaceRadius = 41;
+
+class FinerPictureTest : public testing::TestWithParam<int> {};
+
+// At every scale, each cell's disc lies where the design puts it and is as large: the ring
+// begins within a pixel of the face's edge, so the centre and the radius are found to within a
+// pixel, 1 / scale here.
+TEST_P(FinerPictureTest, DrawsEachDiscAboutTheSameCentreWithTheSameRadius) {
+    const int scale = GetParam();
+    const TBitmap& picture = scale == 1 ? TilePicture() : FinerPicture(scale);
+    ASSERT_EQ(picture.Width(), 290 * scale);
+    ASSERT_EQ(picture.Height(), 98 * scale);
+    const double pixel = 1.0 / scale;
+    for (int cell = 0; cell < 3; ++cell) {
+        const double centreX = 49 + cell * kCellPitch;
+        const Disc disc = DiscAround(picture, scale, centreX, 49);
+        EXPECT_NEAR(disc.centreX, centreX, pixel) << kCells[cell].name;
+        EXPECT_NEAR(disc.centreY, 49, pixel) << kCells[cell].name;
+        for (const double radius : {disc.radiusAcross, disc.radiusDown}) {
+            EXPECT_GE(radius, kFaceRadius - pixel / 4) << kCells[cell].name;
+            EXPECT_LE(radius, kFaceRadius + pixel) << kCells[cell].name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FinerPictureTest, testing::Values(1, 2, 3),
+                         [](const auto& info) { return "at_scale_" + std::to_string(info.param); });
+
+struct ShrinkCase {
+    int scale;
+    int largestDifference;  // in levels of a channel
+    double meanDifference;
+};
+
+void PrintTo(const ShrinkCase& c, std::ostream* out) {
+    *out << "scale " << c.scale;
+}
+
+// Each pixel is the mean of samples over its square, so the mean of the s x s pixels of the
+// finer picture over a pixel of the tile picture is the mean of samples over the same square.
+// At scale 2 they are the very samples of scale 1 (4 x 4 in each of 2 x 2 pixels), and only
+// the rounding of each pixel can differ; at scale 3 a grid of 9 x 9 stands for one of 8 x 8,
+// which moves an edge pixel by a few levels. A drawing one finer pixel out of place would
+// differ by ten times as much along every edge.
+const ShrinkCase kShrinks[] = {{2, 1, 0.05}, {3, 16, 0.25}};
+
+class FinerPictureShrunkTest : public testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(FinerPictureShrunkTest, IsTheTilePictureWhenShrunkBack) {
+    const ShrinkCase& c = GetParam();
+    const TPixels& coarse = TilePicture().Pixels();
+    const TPixels& fine = FinerPicture(c.scale).Pixels();
+    int largest = 0;
+    TPoint where;
+    long total = 0;
+    for (int y = 0; y < coarse.Height; ++y) {
+        for (int x = 0; x < coarse.Width; ++x) {
+            int sums[3] = {};
+            for (int fy = y * c.scale; fy < (y + 1) * c.scale; ++fy) {
+                for (int fx = x * c.scale; fx < (x + 1) * c.scale; ++fx) {
+                    const TColor colour = UnpackColor(fine.Row(fy)[fx]);
+                    sums[0] += colour.Red;
+                    sums[1] += colour.Green;
+                    sums[2] += colour.Blue;
+                }
+            }
+            const TColor expected = UnpackColor(coarse.Row(y)[x]);
+            const int count = c.scale * c.scale;
+            for (const auto& [sum, level] : {std::pair{sums[0], expected.Red},
+                                             {sums[1], expected.Green},
+                                             {sums[2], expected.Blue}}) {
+                const int difference = std::abs((sum + count / 2) / count - level);
+                total += difference;
+                if (difference > largest) {
+                    largest = difference;
+                    where = {x, y};
+                }
+            }
+        }
+    }
+    EXPECT_LE(largest, c.largestDifference) << "at " << where;
+    EXPECT_LE(double(total) / (coarse.Width * coarse.Height * 3), c.meanDifference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FinerPictureShrunkTest, testing::ValuesIn(kShrinks),
+                         [](const auto& info) {
+                             return "at_scale_" + std::to_string(info.param.scale);
+                         });
 
 TEST(TilePicture, Is290By98At24BitsAndBackgroundInEveryTileCorner) {
     const auto bytes = BuiltInPicture(":/tiles.bmp");

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <set>
 
+#include "assets/TilePicture.h"
+
 TForm1* Form1 = nullptr;
 rules::Board Board{};
 int TileWidth = 0;
@@ -29,13 +31,13 @@ constexpr int TallestCellHeight = 3;
 constexpr int PerCellWidth = 2;
 
 // A pause is long enough for the eye to follow the fall: 35 pauses to the bottom row
-// take about half a second.
+// take about half a second. A pause whose events take longer lasts as long as they do.
 constexpr std::chrono::milliseconds PauseLength{15};
 
 void PauseForAFrame() {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Now();
     Application->ProcessMessages();
-    const auto spent = std::chrono::steady_clock::now() - start;
+    const auto spent = Now() - start;
     if (spent < PauseLength) {
         Sleep(static_cast<unsigned>(
             std::chrono::duration_cast<std::chrono::milliseconds>(PauseLength - spent).count()));
@@ -66,6 +68,14 @@ class ClearedOnExit {
 };
 
 }  // namespace
+
+std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part) {
+    auto picture = std::make_unique<TBitmap>();
+    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale, part.Left, part.Width()))) {
+        return nullptr;
+    }
+    return picture;
+}
 
 int ColumnUnder(int x, int stripWidth) {
     const int columnWidth = std::max(1, stripWidth / rules::Columns);
@@ -185,7 +195,7 @@ void TForm1::LoadTileSet() {
 }
 
 void TForm1::CreateImages() {
-    Images = std::make_unique<GameImages>(Tiles, BackColor);
+    Images = std::make_unique<GameImages>(Tiles, BackColor, DrawFinerTilePicture);
 }
 
 void TForm1::FreeImages() {
@@ -205,7 +215,7 @@ void TForm1::PaintBox4Paint(TObject*) {
 
 void TForm1::PaintBox1Paint(TObject* Sender) {
     if (auto* swatch = dynamic_cast<TPaintBox*>(Sender)) {
-        ::PaintBox1Paint(Tiles, swatch->Tag, swatch->Canvas, swatch->ClientRect());
+        ::PaintBox1Paint(*Images, swatch->Tag, swatch->Canvas, swatch->ClientRect());
     }
 }
 

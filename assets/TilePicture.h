@@ -1,0 +1,23 @@
+#pragma once
+
+// The tile picture: three board cells side by side (the empty cell, player 1's disc and
+// player 2's disc), 290 × 98 pixels, which the game cuts into tiles every 96 pixels. The same
+// drawing comes at whole multiples of that resolution for screens with more device pixels
+// than logical ones: at scale s, pixel (x, y) covers what pixel (x / s, y / s) covers at
+// scale 1, s times smaller, and every length of the design is s times as many pixels.
+
+#include <cstdint>
+#include <vector>
+
+namespace assets {
+
+inline constexpr int TilePictureWidth = 290;
+inline constexpr int TilePictureHeight = 98;
+
+// The picture drawn `scale` times finer (1 or more), as the bytes of a 24-bit BMP file.
+std::vector<std::uint8_t> TilePictureBmp(int scale);
+// Only the columns from `left` on, `width` of them, counted in pixels of the picture at that
+// scale: the same pixels as in the whole picture, for a part of it that is wanted alone.
+std::vector<std::uint8_t> TilePictureBmp(int scale, int left, int width);
+
+}  // namespace assets

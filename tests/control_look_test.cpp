@@ -1,0 +1,197 @@
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HeadlessBackend.h"
+#include "ScreenTesting.h"
+
+// How the controls look in their window's pixels: edges, faces, captions and labels, at the
+// scale factor this run was started with.
+
+namespace {
+
+// The window's own colour, which no control here paints.
+constexpr TColor kBeneath{10, 120, 30};
+constexpr TColor kText{0, 0, 128};
+
+// A small window showing controls on it, read back from its screen.
+class LookFixture : public testing::Test {
+  protected:
+    LookFixture() : application_("control_look_test") {
+        window_.Color = kBeneath;
+        window_.SetClientSize(120, 60);
+    }
+
+    void Show() {
+        window_.ShowAtDesignPlace();
+        Application->ProcessMessages();
+    }
+
+    double Ratio() const { return window_.PixelRatio(); }
+    const TPixels& Screen() const { return ScreenOf(window_); }
+
+    // The colour the screen shows at the centre of a logical pixel of the control.
+    TColor ShownAt(const TControl& control, int x, int y) const {
+        const TRect device = control.DeviceBounds(Ratio());
+        const int deviceX = device.Left + int(std::floor((x + 0.5) * Ratio()));
+        const int deviceY = device.Top + int(std::floor((y + 0.5) * Ratio()));
+        return UnpackColor(Screen().Row(deviceY)[deviceX]);
+    }
+
+    TApplication application_;
+    TForm window_;
+};
+
+// A control's look as a diagram of its logical pixels, one string a row: 'L' the light edge
+// colour, 'D' the dark one, 'F' the button face, '.' the window beneath.
+struct Look {
+    const char* name;
+    std::function<TControl*(TForm&)> make;  // the control, owned by the window
+    std::vector<std::string> diagram;
+};
+
+void PrintTo(const Look& c, std::ostream* out) {
+    *out << c.name;
+}
+
+TControl* BevelOf(TForm& window, TBevelStyle style) {
+    auto* bevel = new TBevel(&window);
+    bevel->Style = style;
+    return bevel;
+}
+
+TControl* PanelOf(TForm& window, TBevelCut cut) {
+    auto* panel = new TPanel(&window);
+    panel->BevelOuter = cut;
+    return panel;
+}
+
+const Look kLooks[] = {
+    {"raised_bevel",
+     [](TForm& w) { return BevelOf(w, TBevelStyle::bsRaised); },
+     {"LLLLLD", "L....D", "L....D", "DDDDDD"}},
+    {"lowered_bevel",
+     [](TForm& w) { return BevelOf(w, TBevelStyle::bsLowered); },
+     {"DDDDDL", "D....L", "D....L", "LLLLLL"}},
+    {"raised_panel",
+     [](TForm& w) { return PanelOf(w, TBevelCut::bvRaised); },
+     {"LLLLLD", "LFFFFD", "LFFFFD", "DDDDDD"}},
+    {"panel_without_bevel",
+     [](TForm& w) { return PanelOf(w, TBevelCut::bvNone); },
+     {"FFFFFF", "FFFFFF", "FFFFFF", "FFFFFF"}},
+    // A label paints its parent's colour, whatever its own.
+    {"label_coloured_unlike_its_parent",
+     [](TForm& w) -> TControl* {
+         auto* label = new TLabel(&w);
+         label->Color = TColor{200, 0, 0};
+         return label;
+     },
+     {"......", "......", "......", "......"}},
+};
+
+class ControlLookTest : public LookFixture, public testing::WithParamInterface<Look> {};
+
+TEST_P(ControlLookTest, ScreenShowsTheControlAsDrawn) {
+    const Look& look = GetParam();
+    TControl* control = look.make(window_);
+    const int width = static_cast<int>(look.diagram.front().size());
+    const int height = static_cast<int>(look.diagram.size());
+    control->SetBounds(7, 5, width, height);
+    Show();
+
+    const std::pair<TColor, char> legend[] = {
+        {Headless().SystemColor(clBtnHighlight), 'L'},
+        {Headless().SystemColor(clBtnShadow), 'D'},
+        {Headless().SystemColor(clBtnFace), 'F'},
+        {kBeneath, '.'},
+    };
+    std::vector<std::string> shown;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const TColor colour = ShownAt(*control, x, y);
+            char mark = '?';
+            for (const auto& [known, letter] : legend) {
+                if (known == colour) {
+                    mark = letter;
+                }
+            }
+            row += mark;
+        }
+        shown.push_back(row);
+    }
+    EXPECT_EQ(shown, look.diagram);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ControlLookTest, testing::ValuesIn(kLooks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CaptionTest : public LookFixture {
+  protected:
+    // The device pixels of the screen in the rectangle that show the colour.
+    TRect ExtentOf(TColor colour, const TRect& within) const {
+        TRect extent{within.Right, within.Bottom, within.Left, within.Top};
+        for (int y = within.Top; y < within.Bottom; ++y) {
+            for (int x = within.Left; x < within.Right; ++x) {
+                if (UnpackColor(Screen().Row(y)[x]) == colour) {
+                    extent = {std::min(extent.Left, x), std::min(extent.Top, y),
+                              std::max(extent.Right, x + 1), std::max(extent.Bottom, y + 1)};
+                }
+            }
+        }
+        return extent;
+    }
+};
+
+// The text lies in the middle of the panel across and down, give or take the pixel by
+// which a character's ink starts after its advance does.
+TEST_F(CaptionTest, APanelCentresItsCaption) {
+    auto* panel = new TPanel(&window_);  // owned by the window
+    const TFont font{.Name = "Sans", .Height = 8, .Color = kText};
+    panel->SetFont(font);
+    panel->SetBounds(7, 5, 60, 20);
+    panel->SetCaption("ab");
+    Show();
+
+    const TRect bounds = panel->DeviceBounds(Ratio());
+    const TRect ink = ExtentOf(kText, bounds);
+    ASSERT_GT(ink.Width(), 0) << "the caption is shown";
+    EXPECT_LE(std::abs((ink.Left - bounds.Left) - (bounds.Right - ink.Right)), 2)
+        << "left and right of " << ink << " in " << bounds;
+    const int textHeight = int(Headless().MeasureText(font, "ab").Height * Ratio());
+    EXPECT_LE(std::abs((ink.Top - bounds.Top) - (bounds.Bottom - ink.Top - textHeight)), 1)
+        << "above and below the text's line from " << ink.Top << " in " << bounds;
+}
+
+// A label without a font of its own writes in its parent's, and is exactly as wide as the
+// text: the screen shows the text as the system draws it in the parent's font, uncut, over
+// the parent's colour.
+TEST_F(CaptionTest, ALabelShowsItsWholeTextInItsParentsFont) {
+    auto* panel = new TPanel(&window_);  // owned by the window
+    panel->BevelOuter = TBevelCut::bvNone;
+    const TFont font{.Name = "Sans", .Height = 12, .Color = kText};
+    panel->SetFont(font);
+    panel->SetBounds(7, 5, 80, 40);
+    auto* label = new TLabel(panel);  // owned by the panel
+    label->SetBounds(5, 6, 0, 0);
+    label->SetCaption("47");
+    Show();
+
+    const TTextSize text = Headless().MeasureText(font, "47");
+    EXPECT_EQ(label->Width(), text.Width);
+    const TRect device = label->DeviceBounds(Ratio());
+    const TRect written = ToDevicePixels({0, 0, text.Width, text.Height}, Ratio());
+    TPixels expected;
+    expected.Reset(written.Width(), written.Height(), PackColor(Headless().SystemColor(clBtnFace)));
+    Headless().DrawText(expected, written, written, Ratio(), font, kText, TTextAlign::TopLeft,
+                        "47");
+    EXPECT_EQ(
+        PictureDifference(Crop(Screen(), {device.Left, device.Top, device.Left + written.Width(),
+                                          device.Top + written.Height()}),
+                          expected, PictureName("label_in_its_parents_font", Ratio())),
+        "");
+}
+
+}  // namespace

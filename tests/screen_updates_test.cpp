@@ -1,0 +1,102 @@
+#include <functional>
+#include <span>
+#include <tuple>
+
+#include "PlayFixture.h"
+#include "ScreenTesting.h"
+
+// What a change to the window leaves on its screen once the event loop has come round, in
+// the main loop or in a pause of the fall: the picture the whole window painted from scratch
+// gives, with no pixel left over from before.
+
+namespace {
+
+struct ScreenChange {
+    const char* name;
+    std::function<void(PlayFixture&)> before;  // settled before the change; may be empty
+    std::function<void(PlayFixture&)> change;  // as a handler makes it
+};
+
+void PrintTo(const ScreenChange& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void Queue(PlayFixture& f, HeadlessBackend::Input input) {
+    Headless().Queue(f.form->NativeWindow(), std::move(input));
+}
+
+const ScreenChange kChanges[] = {
+    {"a_counter_that_loses_a_digit", [](PlayFixture& f) { f.form->Label1->SetCaption("10"); },
+     [](PlayFixture& f) { f.form->Label1->SetCaption("7"); }},
+    {"a_control_that_moves",
+     {},
+     [](PlayFixture& f) {
+         TLabel* label = f.form->Label2;
+         label->SetBounds(label->Left() + 30, label->Top() + 5, label->Width(), label->Height());
+     }},
+    {"a_control_hidden", {}, [](PlayFixture& f) { f.form->PaintBox2->SetVisible(false); }},
+    {"a_hidden_control_shown", [](PlayFixture& f) { f.form->PaintBox2->SetVisible(false); },
+     [](PlayFixture& f) { f.form->PaintBox2->SetVisible(true); }},
+    {"the_window_resized",
+     {},
+     [](PlayFixture& f) {
+         Queue(f, HeadlessBackend::Resize{701, 599});
+     }},
+    {"a_new_scale_factor",
+     {},
+     [](PlayFixture& f) { Queue(f, HeadlessBackend::RatioChange{f.form->PixelRatio() + 0.5}); }},
+    // The winning board and a move counter of two digits give way to the new game's.
+    {"a_new_game_after_a_win",
+     [](PlayFixture& f) {
+         f.PlayColumns(std::span(kTenthDiscWins).first(std::size(kTenthDiscWins) - 1));
+     },
+     [](PlayFixture& f) {
+         f.AnswerNextBox();
+         f.PlayColumn(kTenthDiscWins[std::size(kTenthDiscWins) - 1]);
+     }},
+};
+
+enum class Loop { Main, Pause };
+
+void PrintTo(Loop loop, std::ostream* out) {
+    *out << (loop == Loop::Main ? "in the main loop" : "in a pause");
+}
+
+class ScreenUpdateTest : public PlayFixture,
+                         public testing::WithParamInterface<std::tuple<ScreenChange, Loop>> {};
+
+TEST_P(ScreenUpdateTest, ScreenShowsTheWholeWindowOnceTheLoopHasComeRound) {
+    const ScreenChange& c = std::get<0>(GetParam());
+    const Loop loop = std::get<1>(GetParam());
+    if (c.before) {
+        c.before(*this);
+        Application->ProcessMessages();
+        ASSERT_EQ(ScreenDifferenceFromScratch(*form, "before"), "");
+    }
+    std::string difference = "the loop never came round";
+    if (loop == Loop::Main) {
+        // The window is destroyed once the loop ends, so it is looked at before.
+        Headless().WhenIdle([&] { c.change(*this); });
+        Headless().WhenIdle([&] {
+            difference = ScreenDifferenceFromScratch(*form);
+            form->Close();
+        });
+        Application->Run();
+    } else {
+        c.change(*this);
+        Pause()();
+        difference = ScreenDifferenceFromScratch(*form);
+    }
+    EXPECT_EQ(difference, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ScreenUpdateTest,
+                         testing::Combine(testing::ValuesIn(kChanges),
+                                          testing::Values(Loop::Main, Loop::Pause)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Loop::Main ? "_in_the_main_loop"
+                                                                           : "_in_a_pause");
+                         });
+
+}  // namespace
