@@ -68,8 +68,11 @@ class TWindowEvents {
     virtual void ClientResized(int width, int height) = 0;
     // The window now shows another number of device pixels per logical pixel.
     virtual void PixelRatioChanged() = 0;
-    // The close box, the system menu, or the session ending.
+    // The close box or the system menu.
     virtual void CloseRequested() = 0;
+    // The session ends, and the system may end the process as soon as the handler that
+    // tells of it returns: the program ends before that, and this does not return.
+    virtual void SessionEnding() = 0;
     // A message the window posted to itself through the system's queue has come round.
     virtual void MessagePosted(unsigned msg, int wParam, int lParam) = 0;
     // The tallest client area worth giving the window at a width, both in logical pixels,

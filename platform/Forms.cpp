@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/Stretch.h"
@@ -400,6 +401,14 @@ void TForm::CloseRequested() {
     }
 }
 
+void TForm::SessionEnding() {
+    if (Application) {
+        Application->EndNow();
+    }
+    // Without an application object there is nothing to run down.
+    std::exit(0);
+}
+
 void TForm::MessagePosted(unsigned msg, int wParam, int lParam) {
     TMessage message{msg, wParam, lParam};
     Dispatch(message);
@@ -434,6 +443,20 @@ void TApplication::Run() {
         if (!terminated_ && posted_.empty()) {
             backend_->WaitForInput();
         }
+    }
+    DestroyForms();
+}
+
+void TApplication::EndNow() {
+    terminated_ = true;
+    DestroyForms();
+    std::exit(0);
+}
+
+void TApplication::DestroyForms() {
+    TForm* main = MainForm();
+    if (!main) {
+        return;
     }
     main->Hide();
     if (main->OnDestroy) {

@@ -101,6 +101,7 @@ class TForm : public TWinControl, private TWindowEvents {
     void ClientResized(int width, int height) override;
     void PixelRatioChanged() override;
     void CloseRequested() override;
+    void SessionEnding() override;
     void MessagePosted(unsigned msg, int wParam, int lParam) override;
     int TallestClientHeight(int width) override;
 
@@ -155,6 +156,12 @@ class TApplication {
     void ProcessMessages();
     // Asks the main loop to stop once the running handler returns.
     void Terminate() { terminated_ = true; }
+    // Ends the program from inside the running handler, as the main loop's end would: the
+    // main window is hidden, its OnDestroy handler runs, the windows are destroyed, and the
+    // process exits with code 0 without going back to the handlers beneath, whose move under
+    // way is left unplayed. For a session that ends, which may end the process as soon as
+    // the handler returns.
+    [[noreturn]] void EndNow();
     bool Terminated() const { return terminated_; }
     const std::string& Title() const { return title_; }
 
@@ -169,6 +176,8 @@ class TApplication {
   private:
     void DispatchPostedMessages();
     void PaintInvalid();
+    // Hides the main window, runs its OnDestroy handler and destroys the windows.
+    void DestroyForms();
 
     std::unique_ptr<TBackend> backend_;
     std::vector<std::unique_ptr<TForm>> forms_;

@@ -194,7 +194,8 @@ BUILD_PACKAGES=(cmake g++ make ninja-build pkgconf qt6-base-dev qt6-qpa-plugins 
 # found through pkgconf; the Debian package is built with dpkg-dev and file, and checked
 # with lintian. The Windows program is cross-compiled with MinGW-w64 (the posix flavour,
 # whose C++ library has threads) and run under 64-bit Wine, with Wine's own fonts; Wine
-# draws with the X extensions below, which it only recommends, so they are named here. The
+# draws with the X extensions below, which it only recommends, so they are named here. Its
+# installer package is made by wixl, and its tables are read back with msitools' msiinfo. The
 # web page is built with Emscripten and tested in three browser engines: headless Chromium,
 # driven through its DevTools protocol, and headless Firefox ESR, through the WebDriver BiDi
 # it carries, both with the websocket client for Debian's Python; and WebKitGTK, whose
@@ -203,8 +204,8 @@ BUILD_PACKAGES=(cmake g++ make ninja-build pkgconf qt6-base-dev qt6-qpa-plugins 
 CHECK_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth
     xdotool x11-utils imagemagick desktop-file-utils appstream openbox weston libweston-N-dev
     dpkg-dev file lintian g++-mingw-w64-x86-64-posix wine wine64 fonts-wine libxrender1
-    libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 emscripten chromium
-    python3-websocket firefox-esr webkit2gtk-driver)
+    libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 wixl msitools emscripten
+    chromium python3-websocket firefox-esr webkit2gtk-driver)
 
 # What .ci/run needs on top of ./check's packages: clang builds the whole tree a second time,
 # with warnings as errors, so that code one compiler accepts and the other rejects is found

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,26 @@ TEST_F(EventLoopTest, PostedMessagesAreHandledBeforeInputThatIsAlreadyWaiting) {
 
     EXPECT_EQ(handled, (std::vector<std::string>{"message 1", "message 2", "move to 30"}));
     EXPECT_FALSE(Headless().InputWaiting());
+}
+
+class SessionEndTest : public WindowFixture {};
+
+// The system may end the process as soon as the window has heard that the session ends, so
+// the program ends then and there, in the middle of a fall too: FormDestroy runs, the window
+// is destroyed, and the process exits with code 0 without going back to the move.
+TEST_F(SessionEndTest, EndsTheProgramBeforeTheWindowAnswersEvenDuringAFall) {
+    EXPECT_EXIT(
+        {
+            form->OnDestroy = [this](TObject* sender) {
+                std::fputs("FormDestroy ran\n", stderr);
+                form->FormDestroy(sender);
+            };
+            std::atexit(
+                [] { std::fprintf(stderr, "windows left: %zu\n", Headless().Windows().size()); });
+            Pause() = [this] { Window().Events().SessionEnding(); };
+            PlayColumn(3);
+        },
+        testing::ExitedWithCode(0), "FormDestroy ran\nwindows left: 0\n");
 }
 
 }  // namespace

@@ -8,15 +8,18 @@
 
 #include <windows.h>
 // These need windows.h before them.
+#include <dwmapi.h>
 #include <mmsystem.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <tuple>
 
 // windows.h names DrawTextW this way, which would rename the backend's own DrawText.
@@ -210,6 +213,33 @@ LRESULT CALLBACK WatchBoxActivation(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The frame that Windows 10 and 11 draw lies inside the window's rectangle, whose resize
+// borders on the left, right and bottom are invisible. The desktop window manager tells the
+// visible frame; where it cannot, as under Wine, which draws no such borders, the rectangle
+// is the frame. The manager's library is looked for when the program runs, so that a system
+// without it places the window as well.
+std::optional<RECT> VisibleFrame(HWND window, const RECT& outer) {
+    using GetWindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    static const GetWindowAttribute getWindowAttribute = []() -> GetWindowAttribute {
+        const HMODULE library =
+            LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return library ? std::bit_cast<GetWindowAttribute>(
+                             GetProcAddress(library, "DwmGetWindowAttribute"))
+                       : nullptr;
+    }();
+    RECT frame{};
+    if (!getWindowAttribute ||
+        FAILED(getWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof frame))) {
+        return std::nullopt;
+    }
+    // Anything but a frame within the rectangle is no answer, as for a window not yet shown.
+    if (frame.left < outer.left || frame.top < outer.top || frame.right > outer.right ||
+        frame.bottom > outer.bottom || frame.left >= frame.right || frame.top >= frame.bottom) {
+        return std::nullopt;
+    }
+    return frame;
+}
+
 class Win32Window final : public TNativeWindow {
   public:
     explicit Win32Window(TWindowEvents& events) : events_(events) {
@@ -247,9 +277,11 @@ class Win32Window final : public TNativeWindow {
         // Screen coordinates are device pixels; the position is given in logical ones, which
         // on the primary monitor the system's ratio turns into device pixels.
         const double systemRatio = GetDpiForSystem() / DefaultDpi;
-        SetWindowPos(hwnd_, nullptr, ToDevice(left, systemRatio), ToDevice(top, systemRatio), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER);
+        const POINT corner{ToDevice(left, systemRatio), ToDevice(top, systemRatio)};
+        MoveFrameTo(corner);
         ShowWindow(hwnd_, SW_SHOWNORMAL);
+        // The window manager may know the window's borders only once it is shown.
+        MoveFrameTo(corner);
     }
 
     void Hide() override { ShowWindow(hwnd_, SW_HIDE); }
@@ -309,6 +341,21 @@ class Win32Window final : public TNativeWindow {
     }
 
   private:
+    // Puts the top-left corner of the frame the user sees at a point of the screen.
+    void MoveFrameTo(POINT corner) {
+        RECT outer{};
+        GetWindowRect(hwnd_, &outer);
+        POINT place = corner;
+        if (const auto frame = VisibleFrame(hwnd_, outer)) {
+            place.x -= frame->left - outer.left;
+            place.y -= frame->top - outer.top;
+        }
+        if (place.x != outer.left || place.y != outer.top) {
+            SetWindowPos(hwnd_, nullptr, place.x, place.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+
     SIZE OuterSize(int clientWidth, int clientHeight) const {
         const UINT dpi = GetDpiForWindow(hwnd_);
         const double ratio = dpi / DefaultDpi;
@@ -402,8 +449,10 @@ class Win32Window final : public TNativeWindow {
             case WM_QUERYENDSESSION:
                 return TRUE;
             case WM_ENDSESSION:
+                // Windows may end the process as soon as this returns, so the program ends
+                // here, its window destroyed, without returning.
                 if (wParam) {
-                    events_.CloseRequested();
+                    events_.SessionEnding();
                 }
                 return 0;
             default:

@@ -13,7 +13,9 @@
 # Usage: real_window.sh [--wine PREFIX] CASE PROGRAM SEND_CLOSE_REQUEST [window-manager]
 #   CASE is one of: opens_and_closes, plays_a_game_to_a_win, closes_during_a_fall,
 #   double_clicks, release_lost_to_the_box, maximised_and_restored (with a window manager),
-#   plays_at_twice_the_size.
+#   plays_at_twice_the_size, ends_with_the_session and visible_frame_at_the_position (both
+#   under Wine; the second with QUATROLLE_INVISIBLE_BORDERS_DWMAPI naming the stand-in
+#   library of invisible_borders_dwmapi.c, which it puts into the prefix).
 #   --wine PREFIX runs PROGRAM, a Windows program, with Wine in that prefix (made by
 #   scripts/wine_prefix.sh); PROGRAM "none" then skips the case, with exit code 77.
 # Screenshots and the program's output are left in the working directory, named e2e_*.
@@ -681,6 +683,92 @@ case_closes_during_a_fall() {
     done
 }
 
+# Each row: a name, the moves (column and button) played first, and what is under way when
+# the session ends: nothing, the fall of a disc dropped into a column, or the box of the win
+# that a disc dropped into a column completes.
+readonly SESSION_END_ROWS=(
+    "a game at rest||"
+    "a fall||fall 3"
+    "the win box|0 1;1 1;0 1;1 1;0 1;1 1|box 0"
+)
+
+# Ends the session as logging off does: Wine's wineboot sends every window
+# WM_QUERYENDSESSION and WM_ENDSESSION, and, as Windows does, ends every process that is still
+# there once its windows have answered. The program must end before it answers, and so
+# before anything could end it.
+end_session() {
+    local trace="$work/wineboot.log" code=0
+    WINEDEBUG=trace+wineboot timeout 60 wineboot --end-session >"$trace" 2>&1 || code=$?
+    ((code == 0)) || fail "wineboot --end-session failed with code $code: $(cat "$trace")"
+    if grep 'terminating process' "$trace" >&2; then
+        fail "the session's end had to end a process that was still running after it answered"
+    fi
+}
+
+case_ends_with_the_session() {
+    [[ -n $WINE_PREFIX ]] || fail "this case runs the Windows program under Wine"
+    local row name moves under_way move move_list=() column button player instance=0
+    for row in "${SESSION_END_ROWS[@]}"; do
+        IFS='|' read -r name moves under_way <<<"$row"
+        echo "row: the session ends with $name"
+        instance=$((instance + 1))
+        start_program "_$instance"
+        clear_expected_board
+        player=1
+        if [[ -n $moves ]]; then
+            IFS=';' read -r -a move_list <<<"$moves"
+            for move in "${move_list[@]}"; do
+                read -r column button <<<"$move"
+                play_move "$player" "$column" "$button"
+                player=$((3 - player))
+            done
+        fi
+        if [[ -n $under_way ]]; then
+            drop_in_column "${under_way#* }" 1
+        fi
+        if [[ $under_way == box* ]]; then
+            wait_for_program "$SETTLE_LIMIT" "the win message box to open" box_is_open
+        fi
+        end_session
+        expect_exit_code_zero "after the session ended with $name"
+    done
+}
+
+# On Windows 10 and 11 the frame the user sees lies inside the window's rectangle, whose
+# resize borders are invisible; the frame's corner is what belongs at the window's position.
+# Wine has no such borders, and a stand-in for the window manager's library that tells of
+# borders 7 pixels wide on the left, right and bottom must move the window left by as much,
+# and not down.
+case_visible_frame_at_the_position() {
+    [[ -n $WINE_PREFIX ]] || fail "this case runs the Windows program under Wine"
+    local library=${QUATROLLE_INVISIBLE_BORDERS_DWMAPI:-} border=7
+    [[ -f $library ]] || fail "QUATROLLE_INVISIBLE_BORDERS_DWMAPI names no file: '$library'"
+    cp "$library" "$WINE_PREFIX/drive_c/windows/system32/dwmapi.dll" ||
+        fail "could not put the stand-in library into the prefix"
+    # Wine prefers a library of Windows' own to its own dwmapi, which tells nothing, where
+    # one is there; which of the two is loaded is chosen for each run.
+    local wines_overrides=$WINEDLLOVERRIDES
+    WINEDLLOVERRIDES="$wines_overrides;dwmapi=b"
+    start_program _with_wines_library
+    local plain_x=$origin_x plain_y=$origin_y
+    close_window
+    expect_exit_code_zero "after the close request"
+    WINEDLLOVERRIDES="$wines_overrides;dwmapi=n"
+    start_program _with_invisible_borders
+    # The stand-in tells of the borders once the window is shown, so the window may appear
+    # where it was asked for first and be moved right after.
+    local deadline=$((SECONDS + SETTLE_LIMIT))
+    until ((origin_x == plain_x - border && origin_y == plain_y)); do
+        ((SECONDS < deadline)) ||
+            fail "with invisible borders the client area is at $origin_x,$origin_y, expected $((plain_x - border)),$plain_y (without them $plain_x,$plain_y)"
+        sleep 0.1
+        origin_x=$(window_field "$main_window" 'Absolute upper-left X')
+        origin_y=$(window_field "$main_window" 'Absolute upper-left Y')
+    done
+    close_window
+    expect_exit_code_zero "after the close request"
+}
+
 # The screen must show the board and the strip now, after the program had a moment to react.
 expect_screen_now() {
     local what=$1 board=$2 strip=$3
@@ -835,6 +923,8 @@ case $CASE in
     opens_and_closes) case_opens_and_closes ;;
     plays_a_game_to_a_win) case_plays_a_game_to_a_win ;;
     closes_during_a_fall) case_closes_during_a_fall ;;
+    ends_with_the_session) case_ends_with_the_session ;;
+    visible_frame_at_the_position) case_visible_frame_at_the_position ;;
     double_clicks) case_double_clicks ;;
     release_lost_to_the_box) case_release_lost_to_the_box ;;
     maximised_and_restored) case_maximised_and_restored ;;

@@ -30,6 +30,7 @@ struct RecordedEvents : TWindowEvents {
     void ClientResized(int width, int height) override { resizes.emplace_back(width, height); }
     void PixelRatioChanged() override { ++ratioChanges; }
     void CloseRequested() override { ++closeRequests; }
+    void SessionEnding() override {}
     void MessagePosted(unsigned, int, int) override {}
 };
 
