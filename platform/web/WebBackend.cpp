@@ -276,8 +276,9 @@ EM_JS(void, web_count_frame, (), {
     }
 });
 
-// The viewport's size in device pixels, and the screen's device pixels per CSS pixel. The
-// page's body fills the viewport, and its size in CSS pixels need not be whole.
+// The room the window has, in device pixels, and the screen's device pixels per CSS pixel:
+// the page's body fills the viewport, and the window takes its content box, whose size in CSS
+// pixels need not be whole.
 EM_JS(void, web_viewport, (double* out), {
     const body = document.body;
     const box = body.getBoundingClientRect();

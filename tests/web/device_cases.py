@@ -348,9 +348,10 @@ def a_click_without_moving_plays_where_the_disc_is_shown(page):
     without moving drops it there, wherever the pointer stands."""
     disc = page.expected(["p0"])
     red = disc.pixel(*disc.cell_centre(0, 5))
-    for column in WIN_IN_COLUMN_5:
+    for column in WIN_IN_COLUMN_5[:-1]:
         page.play(column)
         page.settle()
+    page.play(WIN_IN_COLUMN_5[-1])
     page.wait_for_box()
     page.browser.key("Enter")
     page.browser.wait_for("!document.getElementById('box').open")
