@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -74,6 +75,12 @@ class TWindowEvents {
     virtual void SessionEnding() = 0;
     // A message the window posted to itself through the system's queue has come round.
     virtual void MessagePosted(unsigned msg, int wParam, int lParam) = 0;
+    // The tallest client area worth giving the window at a width, both in logical pixels,
+    // for a system that would otherwise stretch it to a screen of any shape.
+    virtual int TallestClientHeight(int width) {
+        (void)width;
+        return std::numeric_limits<int>::max();
+    }
 
   protected:
     ~TWindowEvents() = default;
@@ -87,6 +94,10 @@ class TNativeWindow {
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void SetClientSize(int width, int height) = 0;
     virtual void SetMinClientSize(int width, int height) = 0;
+    // The size the client area takes when the window shows, where the system decides it
+    // rather than the program, as a page's viewport does; the form lays itself out for it
+    // before it paints its first frame.
+    virtual std::optional<TPoint> ClientSizeWhenShown() { return std::nullopt; }
     // The icon is read once the window has shown its first frame.
     virtual void SetIcon(const std::string& path) = 0;
     // Shows the window with its frame's top-left corner where it is asked for.

@@ -82,11 +82,14 @@ TControl* TForm::FindComponent(const std::string& name) {
 }
 
 void TForm::ShowAtDesignPlace() {
-    NoteSize();
-    shown_ = true;
     if (window_) {
+        if (const auto size = window_->ClientSizeWhenShown()) {
+            SetBounds(0, 0, size->X, size->Y);
+        }
         ratio_ = window_->PixelRatio();
     }
+    NoteSize();
+    shown_ = true;
     // The first frame is painted before the window appears, so that it never shows an empty
     // client area.
     const TRect whole = ClientDeviceArea();
@@ -409,6 +412,11 @@ void TForm::SessionEnding() {
 void TForm::MessagePosted(unsigned msg, int wParam, int lParam) {
     TMessage message{msg, wParam, lParam};
     Dispatch(message);
+}
+
+int TForm::TallestClientHeight(int width) {
+    return OnTallestClientHeight ? OnTallestClientHeight(width)
+                                 : TWindowEvents::TallestClientHeight(width);
 }
 
 TApplication::TApplication(const char* programPath) : backend_(CreateBackend(programPath)) {

@@ -36,6 +36,10 @@ class HeadlessWindow : public TNativeWindow {
     std::optional<TPoint> ClientDeviceSize() const override { return deviceSize_; }
     void Present(const TPixels& pixels, std::span<const TRect> rects) override;
     void SetCapture(bool captured) override { captured_ = captured; }
+    std::optional<TPoint> ClientSizeWhenShown() override { return sizeWhenShown_; }
+
+    // Makes the window take this client size when it shows, as a page takes its viewport's.
+    void DecideSizeWhenShown(TPoint size) { sizeWhenShown_ = size; }
 
     // The window tells its form the client area's size in device pixels from now on, as a
     // system does whose logical sizes are rounded from it.
@@ -67,6 +71,7 @@ class HeadlessWindow : public TNativeWindow {
     TPoint clientSize_;
     TPoint minClientSize_;
     TPoint position_;
+    std::optional<TPoint> sizeWhenShown_;
     std::optional<TPoint> deviceSize_;
     bool shown_ = false;
     bool captured_ = false;
