@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QExposeEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -54,6 +55,8 @@ TEST_F(ShownPixelsTest, TheClientAreaShowsExactlyThePixelsPainted) {
     const QImage shown = Shown();
     ASSERT_EQ(shown.size(), device);
     EXPECT_TRUE(ShowsPixels(shown, pixels, QRect(QPoint(), device)));
+    EXPECT_FALSE(qwindow.screen()->grabWindow(qwindow.winId()).isNull())
+        << "the paint was not flushed to the screen";
 }
 
 TEST_F(ShownPixelsTest, AnExposeShowsTheFrameWithoutAskingTheForm) {
@@ -125,6 +128,12 @@ TEST_F(QtWindowTest, AHiddenWindowShowsWhatWasPaintedOnceItIsShown) {
 
     ASSERT_EQ(DeviceSize(), device);
     EXPECT_TRUE(ShowsPixels(Shown(), pixels, QRect(QPoint(), device)));
+    // The screen has what the window's expose put there: Qt's offscreen screen shows the
+    // backing store's image from the first flush after its last resize on.
+    const QImage onScreen = qwindow.screen()->grabWindow(qwindow.winId()).toImage();
+    ASSERT_FALSE(onScreen.isNull()) << "the expose showed nothing";
+    EXPECT_TRUE(
+        ShowsPixels(onScreen.convertToFormat(QImage::Format_RGB32), pixels, onScreen.rect()));
 }
 
 struct PointerCase {
