@@ -193,6 +193,8 @@ class ClientWindow : public QWindow {
   public:
     explicit ClientWindow(TWindowEvents& events) : events_(events), store_(this) {
         setSurfaceType(QSurface::RasterSurface);
+        // A window moved to a screen of another scale shows itself at that screen's ratio.
+        connect(this, &QWindow::screenChanged, this, [this] { NoteRatio(); });
     }
 
     void ResizeAsAsked(int width, int height) {
