@@ -574,7 +574,14 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
         return;
     }
     const Surface surface = SurfaceOf(pixels_, target_);
-    NoteDrawn(Stretch(surface, surface.ToDevice(dest), *source.pixels_, sourceRect));
+    // Within one bitmap the rows and columns read could already have been written over where
+    // the areas overlap, so the copy reads from a copy of the source.
+    const TPixels* from = source.pixels_;
+    std::optional<TPixels> before;
+    if (from->Data.data() == surface.Pixels.Data) {
+        from = &before.emplace(*source.pixels_);
+    }
+    NoteDrawn(Stretch(surface, surface.ToDevice(dest), *from, sourceRect));
 }
 
 void TCanvas::MoveTo(int x, int y) {
