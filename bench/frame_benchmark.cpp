@@ -52,9 +52,16 @@ void ResizeWindow(QWidget* window, int width, int height) {
 
 floorwindow::Window* floorWindow = nullptr;
 
-// The widget that shows the game's window.
-QWidget* GameWidget() {
-    return QtWidgetOf(Form1->NativeWindow());
+// The QWindow that shows the game's window.
+QWindow* GameWindow() {
+    return QtWindowOf(Form1->NativeWindow());
+}
+
+// A QWindow takes its new size at once, and its form only once the window system has
+// answered with the resize, so the wait is for the form.
+void ResizeGame(int width, int height) {
+    GameWindow()->resize(width, height);
+    SettleUntil([&] { return Form1->Width() == width && Form1->Height() == height; });
 }
 
 bool BoardViewIs(int width, int height) {
@@ -63,18 +70,19 @@ bool BoardViewIs(int width, int height) {
 
 // Only the measured window is on screen, so that the other one hides none of it; a window
 // that is not yet exposed would skip its repaints.
-void ShowOnly(QWidget* measured) {
-    for (QWidget* window : {GameWidget(), static_cast<QWidget*>(floorWindow)}) {
-        if (window != measured) {
-            window->hide();
-        }
-    }
-    if (measured == GameWidget()) {
+enum class Measured { Game, Floor };
+
+void ShowOnly(Measured measured) {
+    if (measured == Measured::Game) {
+        floorWindow->hide();
         Form1->ShowAtDesignPlace();
+        SettleUntil([] { return GameWindow()->isExposed(); });
     } else {
-        measured->show();
+        GameWindow()->hide();
+        floorWindow->show();
+        SettleUntil(
+            [] { return floorWindow->windowHandle() && floorWindow->windowHandle()->isExposed(); });
     }
-    SettleUntil([&] { return measured->windowHandle() && measured->windowHandle()->isExposed(); });
 }
 
 // The board view takes the client area less the side panel, the counter panel and the
@@ -84,8 +92,7 @@ void ShowOnly(QWidget* measured) {
 bool SizeGameBoardView(int width, int height) {
     constexpr int SidePanelWidth = 142;
     constexpr int CounterPanelHeight = 41;
-    ResizeWindow(GameWidget(), width + SidePanelWidth,
-                 height + height / rules::Rows + CounterPanelHeight);
+    ResizeGame(width + SidePanelWidth, height + height / rules::Rows + CounterPanelHeight);
     for (int i = 0; i < 10 && !BoardViewIs(width, height); ++i) {
         Form1->FormResize(Form1);
         SettleEvents();
@@ -96,7 +103,7 @@ bool SizeGameBoardView(int width, int height) {
 void GameRefresh(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    ShowOnly(GameWidget());
+    ShowOnly(Measured::Game);
     if (!SizeGameBoardView(width, height)) {
         state.SkipWithError(("the board view is " + std::to_string(Form1->PaintBox5->Width()) +
                              " x " + std::to_string(Form1->PaintBox5->Height()))
@@ -114,7 +121,7 @@ void GameRefresh(benchmark::State& state) {
 void FallFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    ShowOnly(GameWidget());
+    ShowOnly(Measured::Game);
     if (!SizeGameBoardView(width, height)) {
         state.SkipWithError("the board view did not take the wanted size");
         return;
@@ -142,8 +149,8 @@ void PlayColumn(int column) {
 // The falls of a game in a window of the given client size, each pause dispatching events
 // and sleeping 1 ms; the CPU time is the whole process's.
 void GameFalls(benchmark::State& state) {
-    ShowOnly(GameWidget());
-    ResizeWindow(GameWidget(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ShowOnly(Measured::Game);
+    ResizeGame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto& pause = TForm1Probe::Pause(*Form1);
     const auto gamePause = pause;
     pause = [] {
@@ -164,8 +171,8 @@ void GameFalls(benchmark::State& state) {
 
 // One fall from the top to the bottom row, with the game's own pauses.
 void WholeFall(benchmark::State& state) {
-    ShowOnly(GameWidget());
-    ResizeWindow(GameWidget(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ShowOnly(Measured::Game);
+    ResizeGame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         PlayColumn(3);
         state.PauseTiming();
@@ -178,7 +185,7 @@ void WholeFall(benchmark::State& state) {
 void FloorRepaint(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    ShowOnly(floorWindow);
+    ShowOnly(Measured::Floor);
     ResizeWindow(floorWindow, width + floorwindow::SideWidth, height);
     floorwindow::View* view = floorWindow->BoardView();
     if (view->size() != QSize(width, height)) {
