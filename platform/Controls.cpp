@@ -23,7 +23,7 @@ void FillParts(const TPaintTarget& target, const TRect& area, TColor color) {
     for (const TRect& part : target.Parts) {
         const TRect fill = Intersection(part, area);
         for (int y = fill.Top; y < fill.Bottom; ++y) {
-            std::fill_n(target.Pixels->Row(y) + fill.Left, fill.Width(), pixel);
+            std::fill_n(target.Pixels.Row(y) + fill.Left, fill.Width(), pixel);
         }
     }
 }
@@ -37,15 +37,18 @@ void DrawRaisedEdge(const TPaintTarget& target, int width, int height, TColor li
     FillParts(target, DeviceRectOf(target, {width - 1, 0, width, height}), dark);
 }
 
+// The caption in one line, placed in the box (the control's logical pixels) and cut at its
+// edges.
 void DrawCaption(const TPaintTarget& target, const TRect& box, const TFont& font, TColor color,
                  TTextAlign align, const std::string& caption) {
-    TBackend* backend = CurrentBackend();
-    if (!backend || caption.empty()) {
+    if (!Application || caption.empty()) {
         return;
     }
+    const TTextMask& mask = Application->TextMask(font, target.Ratio, caption);
+    const TRect device = DeviceRectOf(target, box);
+    const TPoint at = PlaceText(mask, device, align);
     for (const TRect& part : target.Parts) {
-        backend->DrawText(*target.Pixels, part, DeviceRectOf(target, box), target.Ratio, font,
-                          color, align, caption);
+        BlendText(target.Pixels, Intersection(part, device), mask, at, color);
     }
 }
 

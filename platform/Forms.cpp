@@ -15,7 +15,11 @@ TForm::TForm()
       window_(Application ? Application->Backend().CreateNativeWindow(*this) : nullptr),
       ratio_(window_ ? window_->PixelRatio() : 1) {}
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+    if (Application) {
+        Application->ForgetPosted(this);
+    }
+}
 
 void TForm::SetCaption(const std::string& caption) {
     TWinControl::SetCaption(caption);
@@ -89,13 +93,9 @@ void TForm::ShowAtDesignPlace() {
     }
     // The first frame is painted before the window appears, so that it never shows an empty
     // client area.
-    const TRect whole = ClientDeviceArea();
-    pixels_.Reset(whole.Width(), whole.Height(), PackColor(Resolve(Color)));
-    invalid_.clear();
-    PaintTree(*this, std::span(&whole, 1), whole);
+    RepaintWhole();
     if (window_) {
         window_->Show(designPosition_.X, designPosition_.Y);
-        window_->Present(pixels_, std::span(&whole, 1));
     }
 }
 
@@ -112,8 +112,8 @@ bool TForm::Shown() const {
 }
 
 void TForm::SetClientSize(int width, int height) {
-    width = std::max(width, minClientWidth_);
-    height = std::max(height, minClientHeight_);
+    width = std::clamp(width, minClientWidth_, MaxClientExtent);
+    height = std::clamp(height, minClientHeight_, MaxClientExtent);
     if (window_) {
         window_->SetClientSize(width, height);
     }
@@ -221,20 +221,82 @@ TControl* TForm::ControlAt(double x, double y) {
     return TopmostAt(*this, x, y);
 }
 
+namespace {
+
+// Adds the parts of `rect` that none of `rects` holds yet, as few rectangles as the bands
+// above, below, left and right of each one already there make.
+void AddUncovered(std::vector<TRect>& rects, const TRect& rect) {
+    std::vector<TRect> pieces{rect};
+    for (const TRect& held : rects) {
+        std::vector<TRect> rest;
+        for (const TRect& piece : pieces) {
+            const TRect overlap = Intersection(piece, held);
+            if (overlap.Width() <= 0) {
+                rest.push_back(piece);
+                continue;
+            }
+            const TRect bands[] = {{piece.Left, piece.Top, piece.Right, overlap.Top},
+                                   {piece.Left, overlap.Bottom, piece.Right, piece.Bottom},
+                                   {piece.Left, overlap.Top, overlap.Left, overlap.Bottom},
+                                   {overlap.Right, overlap.Top, piece.Right, overlap.Bottom}};
+            for (const TRect& band : bands) {
+                if (band.Width() > 0 && band.Height() > 0) {
+                    rest.push_back(band);
+                }
+            }
+        }
+        pieces = std::move(rest);
+    }
+    rects.insert(rects.end(), pieces.begin(), pieces.end());
+}
+
+// Hands the frame back to its window however the paint ends.
+class LentFrame {
+  public:
+    LentFrame(TNativeWindow& window, std::span<const TRect> rects)
+        : window_(window), view_(window.BeginPaint(rects)) {}
+    LentFrame(const LentFrame&) = delete;
+    LentFrame& operator=(const LentFrame&) = delete;
+    ~LentFrame() { window_.EndPaint(); }
+
+    TPixelView View() const { return view_; }
+
+  private:
+    TNativeWindow& window_;
+    TPixelView view_;
+};
+
+}  // namespace
+
 void TForm::Repaint(std::span<const TRect> rects) {
-    if (!shown_) {
+    if (!shown_ || !window_) {
         return;
     }
-    const TRect whole{0, 0, pixels_.Width, pixels_.Height};
+    if (painting_) {
+        for (const TRect& rect : rects) {
+            Invalidate(rect);
+        }
+        return;
+    }
+    const TRect whole = ClientDeviceArea();
+    const TPoint size{whole.Width(), whole.Height()};
     std::vector<TRect> inside;
-    for (const TRect& rect : rects) {
-        if (const TRect part = Intersection(rect, whole); part.Width() > 0) {
-            inside.push_back(part);
+    if (paintedSize_ != size) {
+        if (whole.Width() > 0 && whole.Height() > 0) {
+            inside.push_back(whole);
+        }
+    } else {
+        // No pixel is painted twice in one paint, which a text's blend could not bear.
+        for (const TRect& rect : rects) {
+            if (const TRect part = Intersection(rect, whole); part.Width() > 0) {
+                AddUncovered(inside, part);
+            }
         }
     }
     if (inside.empty()) {
         return;
     }
+    frameArea_ = whole;
     // Pixels that an opaque control covers need nothing beneath it painted first: a fall
     // repaints one cell of the board view, not the window's background behind it as well.
     std::vector<std::pair<TControl*, std::vector<TRect>>> groups;
@@ -248,18 +310,27 @@ void TForm::Repaint(std::span<const TRect> rects) {
             group->second.push_back(rect);
         }
     }
-    for (const auto& [start, rects] : groups) {
-        PaintTree(*start, rects, start == this ? whole : ClipOf(*start));
+    painting_ = true;
+    {
+        const LentFrame frame(*window_, inside);
+        const TPixelView view = frame.View();
+        if (view.Data && view.Width == size.X && view.Height == size.Y) {
+            for (const auto& [start, parts] : groups) {
+                PaintTree(*start, view, parts, start == this ? whole : ClipOf(*start));
+            }
+            paintedSize_ = size;
+        } else {
+            // The window could not lend its frame; it is painted whole next time.
+            paintedSize_.reset();
+        }
     }
-    if (window_) {
-        window_->Present(pixels_, inside);
-    }
+    painting_ = false;
 }
 
 // The device pixels of a control that its window shows: its own, within every control
 // around it.
 TRect TForm::ClipOf(const TControl& control) const {
-    TRect clip{0, 0, pixels_.Width, pixels_.Height};
+    TRect clip = frameArea_;
     for (const TControl* c = &control; c->Parent(); c = c->Parent()) {
         clip = Intersection(clip, c->DeviceBounds(ratio_));
     }
@@ -292,13 +363,13 @@ TControl* TForm::OpaqueOver(const TRect& rect) {
     return start;
 }
 
-void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRect& clip) {
+void TForm::PaintTree(TControl& control, TPixelView frame, std::span<const TRect> rects,
+                      const TRect& clip) {
     if (!control.Visible()) {
         return;
     }
     // The window paints all of its pixels, also those beyond its logical size at its ratio.
-    const TRect device = &control == this ? TRect{0, 0, pixels_.Width, pixels_.Height}
-                                          : control.DeviceBounds(ratio_);
+    const TRect device = &control == this ? frameArea_ : control.DeviceBounds(ratio_);
     const TRect bounds = Intersection(device, clip);
     if (bounds.Width() <= 0) {
         return;
@@ -313,10 +384,10 @@ void TForm::PaintTree(TControl& control, std::span<const TRect> rects, const TRe
         return;
     }
     control.Paint(TPaintTarget{
-        &pixels_, {device.Left, device.Top}, bounds, parts, ratio_, control.ClientRect()});
+        frame, {device.Left, device.Top}, bounds, parts, ratio_, control.ClientRect()});
     if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
         for (const auto& child : holder->Controls()) {
-            PaintTree(*child, parts, bounds);
+            PaintTree(*child, frame, parts, bounds);
         }
     }
 }
@@ -325,16 +396,20 @@ void TForm::Paint(const TPaintTarget& target) {
     const std::uint32_t pixel = PackColor(Resolve(Color));
     for (const TRect& part : target.Parts) {
         for (int y = part.Top; y < part.Bottom; ++y) {
-            std::fill_n(target.Pixels->Row(y) + part.Left, part.Width(), pixel);
+            std::fill_n(target.Pixels.Row(y) + part.Left, part.Width(), pixel);
         }
     }
 }
 
 TRect TForm::ClientDeviceArea() const {
-    if (const auto size = window_ ? window_->ClientDeviceSize() : std::nullopt) {
-        return {0, 0, size->X, size->Y};
+    if (!window_) {
+        return ToDevicePixels({0, 0, Width(), Height()}, ratio_);
     }
-    return ToDevicePixels({0, 0, Width(), Height()}, ratio_);
+    // A system's device size lies within a pixel or two of the logical size at the ratio;
+    // whatever it says, the frame is never larger than the largest client area at the ratio.
+    const TRect largest = ToDevicePixels({0, 0, MaxClientExtent + 2, MaxClientExtent + 2}, ratio_);
+    const TPoint size = window_->ClientDeviceSize();
+    return {0, 0, std::clamp(size.X, 0, largest.Right), std::clamp(size.Y, 0, largest.Bottom)};
 }
 
 void TForm::Invalidate(const TRect& rect) {
@@ -354,11 +429,9 @@ void TForm::RepaintWhole() {
     if (!shown_) {
         return;
     }
-    const TRect whole = ClientDeviceArea();
-    if (pixels_.Width != whole.Width() || pixels_.Height != whole.Height()) {
-        pixels_.Reset(whole.Width(), whole.Height(), PackColor(Resolve(Color)));
-    }
     invalid_.clear();
+    paintedSize_.reset();
+    const TRect whole = ClientDeviceArea();
     Repaint(std::span(&whole, 1));
 }
 
@@ -376,7 +449,14 @@ void TForm::PointerInput(const TPointerInput& input) {
 }
 
 void TForm::ClientResized(int width, int height) {
-    SetBounds(0, 0, width, height);
+    // Beyond the largest size the window's device pixels could no longer be counted; the
+    // window is asked to keep to it, as to its smallest size.
+    const int keptWidth = std::clamp(width, 0, MaxClientExtent);
+    const int keptHeight = std::clamp(height, 0, MaxClientExtent);
+    if ((keptWidth != width || keptHeight != height) && window_) {
+        window_->SetClientSize(keptWidth, keptHeight);
+    }
+    SetBounds(0, 0, keptWidth, keptHeight);
     if (shown_) {
         NoteSize();
         RepaintWhole();
@@ -404,11 +484,6 @@ void TForm::SessionEnding() {
     }
     // Without an application object there is nothing to run down.
     std::exit(0);
-}
-
-void TForm::MessagePosted(unsigned msg, int wParam, int lParam) {
-    TMessage message{msg, wParam, lParam};
-    Dispatch(message);
 }
 
 TApplication::TApplication(const char* programPath) : backend_(CreateBackend(programPath)) {
@@ -476,12 +551,12 @@ void TApplication::ReleaseCapture() {
 }
 
 void TApplication::Post(TForm* target, const TMessage& message) {
-    TNativeWindow* window = target->NativeWindow();
-    if (window && window->Post(message.Msg, message.WParam, message.LParam)) {
-        return;
-    }
     posted_.emplace_back(target, message);
     backend_->Wake();
+}
+
+void TApplication::ForgetPosted(const TForm* target) {
+    std::erase_if(posted_, [target](const auto& posted) { return posted.first == target; });
 }
 
 void TApplication::DispatchPostedMessages() {

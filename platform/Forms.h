@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/Text.h"
 
 inline constexpr unsigned WM_USER = 0x0400;
 
@@ -78,12 +79,14 @@ class TForm : public TWinControl, private TWindowEvents {
     // The topmost visible control at a point of the client area, or nothing.
     TControl* ControlAt(double x, double y);
 
-    // The device pixels the window shows, and how many of them to a logical pixel.
-    const TPixels& Pixels() const { return pixels_; }
+    // How many device pixels the window shows to a logical pixel.
     double PixelRatio() const { return ratio_; }
-    // Paints the given device rectangles of the window again, every control over them in
-    // turn from the window down, and hands them to the screen before it returns. A paint
-    // box's handler runs once however many rectangles cross it.
+    // Paints the given device rectangles of the window again into the frame its window lends,
+    // every control over them in turn from the window down, and hands them to the screen
+    // before it returns. A paint box's handler runs once however many rectangles cross it.
+    // The first paint, and the first after a new size or ratio, paints the whole frame.
+    // Asked for while the frame is lent, as by a paint handler, the rectangles are painted on
+    // the event loop's next turn instead.
     void Repaint(std::span<const TRect> rects);
     // Marks device pixels to be painted again once the pending events have been handled,
     // as when a control moves or changes size.
@@ -99,9 +102,9 @@ class TForm : public TWinControl, private TWindowEvents {
     void PixelRatioChanged() override;
     void CloseRequested() override;
     void SessionEnding() override;
-    void MessagePosted(unsigned msg, int wParam, int lParam) override;
 
-    void PaintTree(TControl& control, std::span<const TRect> rects, const TRect& clip);
+    void PaintTree(TControl& control, TPixelView frame, std::span<const TRect> rects,
+                   const TRect& clip);
     TRect ClipOf(const TControl& control) const;
     TControl* OpaqueOver(const TRect& rect);
     void RepaintWhole();
@@ -111,8 +114,12 @@ class TForm : public TWinControl, private TWindowEvents {
     void NoteSize();
 
     std::unique_ptr<TNativeWindow> window_;
-    TPixels pixels_;
     double ratio_ = 1;
+    // The device pixels of the frame being painted, and of the one painted last; a frame of
+    // another size is painted whole.
+    TRect frameArea_;
+    std::optional<TPoint> paintedSize_;
+    bool painting_ = false;
     std::map<unsigned, std::function<void(TMessage&)>> messageHandlers_;
     TControl* capture_ = nullptr;
     std::optional<TRect> resizedFor_;
@@ -164,10 +171,16 @@ class TApplication {
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
     void Post(TForm* target, const TMessage& message);
+    // Drops the messages posted to a window that is going.
+    void ForgetPosted(const TForm* target);
     // Ends every capture of every window.
     void ReleaseCapture();
 
     TBackend& Backend() { return *backend_; }
+    // The text as the backend rasterises it, kept from one paint to the next.
+    const TTextMask& TextMask(const TFont& font, double ratio, const std::string& text) {
+        return textMasks_.Of(*backend_, font, ratio, text);
+    }
 
   private:
     void DispatchPostedMessages();
@@ -176,6 +189,7 @@ class TApplication {
     void DestroyForms();
 
     std::unique_ptr<TBackend> backend_;
+    TTextMasks textMasks_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::deque<std::pair<TForm*, TMessage>> posted_;
     bool terminated_ = false;

@@ -51,22 +51,22 @@ TRect Union(const TRect& a, const TRect& b) {
 // the parts of its window being painted, `Ratio` device pixels to each of its own, counted
 // from `Origin`.
 struct Surface {
-    TPixels* Pixels = nullptr;
+    TPixelView Pixels;
     const std::vector<TRect>* Parts = nullptr;
     TPoint Origin;
     double Ratio = 1;
 
     template <typename Clip>
     void ForEachClip(Clip&& clip) const {
-        if (!Pixels) {
+        if (!Pixels.Data) {
             return;
         }
         if (Parts) {
             for (const TRect& part : *Parts) {
                 clip(part);
             }
-        } else if (Pixels->Width > 0 && Pixels->Height > 0) {
-            clip(TRect{0, 0, Pixels->Width, Pixels->Height});
+        } else if (Pixels.Width > 0 && Pixels.Height > 0) {
+            clip(TRect{0, 0, Pixels.Width, Pixels.Height});
         }
     }
 
@@ -97,7 +97,9 @@ Surface SurfaceOf(TPixels* pixels, const std::optional<TPaintTarget>& target) {
         return {target->Pixels, &target->Parts, target->Origin, target->Ratio};
     }
     Surface surface;
-    surface.Pixels = pixels;
+    if (pixels) {
+        surface.Pixels = pixels->View();
+    }
     return surface;
 }
 
@@ -107,7 +109,7 @@ TRect Fill(const Surface& surface, const TRect& rect, std::uint32_t color) {
     surface.ForEachClip([&](const TRect& clip) {
         const TRect area = Intersection(rect, clip);
         for (int y = area.Top; y < area.Bottom; ++y) {
-            std::fill_n(surface.Pixels->Row(y) + area.Left, area.Width(), color);
+            std::fill_n(surface.Pixels.Row(y) + area.Left, area.Width(), color);
         }
         changed = Union(changed, area);
     });
@@ -158,7 +160,7 @@ TRect Stretch(const Surface& surface, const TRect& to, const TPixels& source, co
         int previousRow = -1;
         const std::uint32_t* previous = nullptr;
         for (int y = area.Top; y < area.Bottom; ++y) {
-            std::uint32_t* out = surface.Pixels->Row(y) + area.Left;
+            std::uint32_t* out = surface.Pixels.Row(y) + area.Left;
             const int sourceRow = from.Top + down.SourceOf(y - to.Top);
             if (sourceRow == previousRow) {
                 std::memcpy(out, previous, width * sizeof(std::uint32_t));
@@ -353,7 +355,7 @@ TRect DrawThickLine(const Surface& surface, const Segment& s, int width, std::ui
             }
             const TRect run{static_cast<int>(first), static_cast<int>(y),
                             static_cast<int>(last) + 1, static_cast<int>(y) + 1};
-            std::fill_n(surface.Pixels->Row(run.Top) + run.Left, run.Width(), color);
+            std::fill_n(surface.Pixels.Row(run.Top) + run.Left, run.Width(), color);
             changed = Union(changed, run);
         }
     });
@@ -390,7 +392,7 @@ TRect DrawThinLine(const Surface& surface, const Segment& s, std::uint32_t color
             }
             const TRect pixel{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x) + 1,
                               static_cast<int>(y) + 1};
-            surface.Pixels->Row(pixel.Top)[pixel.Left] = color;
+            surface.Pixels.Row(pixel.Top)[pixel.Left] = color;
             changed = Union(changed, pixel);
         }
     });
@@ -617,7 +619,7 @@ void TCanvas::BeginPaint(TPaintTarget target) {
     // The parts are kept within the control and its window's pixels here, once, so that no
     // drawing can reach beyond them.
     const TRect window =
-        target.Pixels ? TRect{0, 0, target.Pixels->Width, target.Pixels->Height} : TRect{};
+        target.Pixels.Data ? TRect{0, 0, target.Pixels.Width, target.Pixels.Height} : TRect{};
     const TRect bounds = Intersection(target.Bounds, window);
     for (TRect& part : target.Parts) {
         part = Intersection(part, bounds);

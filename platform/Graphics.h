@@ -134,7 +134,7 @@ struct TPaintTarget {
     TPixelView Pixels;
     TPoint Origin;             // the control's top-left device pixel
     TRect Bounds;              // the control's device pixels, clipped to its window
-    std::vector<TRect> Parts;  // within Bounds
+    std::vector<TRect> Parts;  // within Bounds, none overlapping another
     double Ratio = 1;
     TRect ClientRect;  // the control's logical pixels, {0, 0, width, height}
 };

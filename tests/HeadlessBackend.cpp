@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "platform/Forms.h"
+#include "platform/Stretch.h"
 
 namespace {
 
@@ -33,21 +35,6 @@ std::vector<unsigned> Characters(const std::string& text) {
         characters.back() += byte;
     }
     return characters;
-}
-
-TRect Intersect(const TRect& a, const TRect& b) {
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
-    if (r.Left >= r.Right || r.Top >= r.Bottom) {
-        return {};
-    }
-    return r;
-}
-
-void Fill(TPixels& pixels, const TRect& rect, std::uint32_t colour) {
-    for (int y = rect.Top; y < rect.Bottom; ++y) {
-        std::fill(pixels.Row(y) + rect.Left, pixels.Row(y) + rect.Right, colour);
-    }
 }
 
 template <typename... Cases>
@@ -86,26 +73,81 @@ double HeadlessWindow::PixelRatio() const {
     return backend_.ratio_;
 }
 
-void HeadlessWindow::Present(const TPixels& pixels, std::span<const TRect> rects) {
-    for (const TRect& rect : rects) {
-        EXPECT_TRUE(rect.Left >= 0 && rect.Top >= 0 && rect.Right <= pixels.Width &&
-                    rect.Bottom <= pixels.Height && rect.Left <= rect.Right &&
-                    rect.Top <= rect.Bottom)
-            << "presented a rectangle beyond the " << pixels.Width << " x " << pixels.Height
-            << " pixels: " << rect.Left << ", " << rect.Top << ", " << rect.Right << ", "
-            << rect.Bottom;
+namespace {
+
+// Columns beyond each row of the frame, and what they hold, which no painter writes.
+constexpr int FrameMargin = 3;
+constexpr std::uint32_t MarginPixel = 0x00ABCDEF;
+
+std::string Described(const TRect& r) {
+    return std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " + std::to_string(r.Right) +
+           ", " + std::to_string(r.Bottom);
+}
+
+}  // namespace
+
+TPoint HeadlessWindow::ClientDeviceSize() const {
+    if (deviceSize_) {
+        return *deviceSize_;
     }
-    if (screen_.Width != pixels.Width || screen_.Height != pixels.Height) {
-        screen_.Reset(pixels.Width, pixels.Height, NeverPresented);
-    }
+    const TRect device = ToDevicePixels({0, 0, clientSize_.X, clientSize_.Y}, PixelRatio());
+    return {device.Right, device.Bottom};
+}
+
+TPixelView HeadlessWindow::BeginPaint(std::span<const TRect> rects) {
+    EXPECT_FALSE(lent_) << "the frame was lent again before it came back";
+    const TPoint size = ClientDeviceSize();
     for (const TRect& rect : rects) {
-        const TRect part = Intersect(rect, {0, 0, pixels.Width, pixels.Height});
+        EXPECT_TRUE(rect.Left >= 0 && rect.Top >= 0 && rect.Right <= size.X &&
+                    rect.Bottom <= size.Y && rect.Left < rect.Right && rect.Top < rect.Bottom)
+            << "lent for a rectangle empty or beyond the " << size.X << " x " << size.Y
+            << " pixels: " << Described(rect);
+    }
+    if (screen_.Width != size.X || screen_.Height != size.Y) {
+        screen_.Reset(size.X, size.Y, NeverPresented);
+        frame_.Reset(size.X + FrameMargin, size.Y, MarginPixel);
+        for (int y = 0; y < size.Y; ++y) {
+            std::fill_n(frame_.Row(y), size.X, NeverPresented);
+        }
+    }
+    lent_.emplace(rects.begin(), rects.end());
+    return Frame();
+}
+
+void HeadlessWindow::EndPaint() {
+    if (!lent_) {
+        ADD_FAILURE() << "the frame came back without being lent";
+        return;
+    }
+    const TPixelView frame = Frame();
+    for (const TRect& rect : *lent_) {
+        const TRect part = Intersection(rect, {0, 0, frame.Width, frame.Height});
         for (int y = part.Top; y < part.Bottom; ++y) {
-            std::copy(pixels.Row(y) + part.Left, pixels.Row(y) + part.Right,
+            std::copy(frame.Row(y) + part.Left, frame.Row(y) + part.Right,
                       screen_.Row(y) + part.Left);
         }
     }
-    presents_.emplace_back(rects.begin(), rects.end());
+    for (int y = 0; y < frame.Height; ++y) {
+        const std::uint32_t* margin = frame.Row(y) + frame.Width;
+        if (std::any_of(margin, margin + FrameMargin,
+                        [](std::uint32_t pixel) { return pixel != MarginPixel; })) {
+            ADD_FAILURE() << "the frame was painted beyond its width in row " << y;
+            break;
+        }
+    }
+    if (checkOutside_) {
+        for (int y = 0; y < frame.Height; ++y) {
+            const auto mismatch =
+                std::mismatch(screen_.Row(y), screen_.Row(y) + frame.Width, frame.Row(y));
+            if (mismatch.first != screen_.Row(y) + frame.Width) {
+                ADD_FAILURE() << "pixel " << mismatch.first - screen_.Row(y) << ", " << y
+                              << " was painted outside the rectangles lent";
+                break;
+            }
+        }
+    }
+    presents_.push_back(std::move(*lent_));
+    lent_.reset();
 }
 
 HeadlessBackend::HeadlessBackend(std::string programPath)
@@ -211,30 +253,44 @@ TTextSize HeadlessBackend::MeasureText(const TFont& font, const std::string& tex
     return {characters * (font.Height / 2), font.Height + font.Height / 4};
 }
 
-void HeadlessBackend::DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
-                               const TFont& font, TColor color, TTextAlign align,
-                               const std::string& text) {
-    const TRect area = Intersect(Intersect(clip, box), {0, 0, pixels.Width, pixels.Height});
+TTextMask HeadlessBackend::RasteriseText(const TFont& font, double ratio, const std::string& text) {
+    constexpr std::uint8_t Full = 255;
+    constexpr std::uint8_t Half = 128;
+    constexpr std::uint8_t Quarter = 64;
+    constexpr std::uint8_t Eighth = 32;
     const TTextSize size = MeasureText(font, text);
     const int advance = std::max(1, static_cast<int>(font.Height / 2 * ratio));
     const int height = std::max(1, static_cast<int>(size.Height * ratio));
     const std::vector<unsigned> characters = Characters(text);
-    int left = box.Left;
-    int top = box.Top;
-    if (align == TTextAlign::Centre) {
-        left += (box.Width() - advance * static_cast<int>(characters.size())) / 2;
-        top += (box.Height() - height) / 2;
-    }
+    TTextMask mask;
+    mask.Advance = advance * static_cast<int>(characters.size());
+    mask.LineHeight = height;
+    // A row above the layout box, and a column beyond it.
+    mask.Origin = {0, 1};
+    mask.Width = mask.Advance + 1;
+    mask.Height = height + 1;
+    mask.Coverage.assign(static_cast<std::size_t>(mask.Width) * mask.Height, 0);
+    const auto at = [&mask](int x, int y) -> std::uint8_t& {
+        return mask
+            .Coverage[static_cast<std::size_t>(y + mask.Origin.Y) * mask.Width + x + mask.Origin.X];
+    };
     // One block a character, as high as the character's code says: a changed text shows.
     // Each block ends where its character's advance does, so that a text cut short by one
     // pixel shows it.
+    int left = 0;
     for (const unsigned character : characters) {
         const int blockHeight = 1 + static_cast<int>(character % static_cast<unsigned>(height));
-        const TRect block{left + advance - std::max(1, advance - 1), top, left + advance,
-                          top + blockHeight};
-        Fill(pixels, Intersect(area, block), PackColor(color));
+        const int first = left + advance - std::max(1, advance - 1);
+        for (int y = 0; y < blockHeight; ++y) {
+            for (int x = first; x < left + advance; ++x) {
+                at(x, y) = y == blockHeight - 1 && blockHeight > 1 ? Half : Full;
+            }
+            at(left + advance, y) = std::max(at(left + advance, y), Quarter);
+        }
+        at(first, -1) = Eighth;
         left += advance;
     }
+    return mask;
 }
 
 TColor HeadlessBackend::SystemColor(TSystemColor color) {

@@ -1,9 +1,20 @@
 #pragma once
 
-// A backend with no window system, for the tests of windows: its windows keep what they
-// were asked to show and do, its input is what the test queued, its clock advances only
-// when the program sleeps or handles input that the test says takes time, and its message
-// box is answered by the test.
+// A backend with no window system, for the tests of windows: its windows lend a frame of
+// their own and keep as their screen what they were asked to show, its input is what the
+// test queued, its clock advances only when the program sleeps or handles input that the test
+// says takes time, its text is blocks of known coverage, and its message box is answered by
+// the test.
+//
+// What it implements of the backend's duties:
+// - windows: caption, client size and smallest size, icon path, place, shown or hidden;
+// - the frame: lent with a margin beyond each row, so that a painter who mistakes the stride
+//   for the width is caught; its rectangles copied to the screen on EndPaint; every lending
+//   checked to be within the client area and never nested;
+// - input, resizes, new ratios and close requests as the test queues them;
+// - the event loop's waiting, waking and sleeping on a clock of its own;
+// - text measured and rasterised as blocks, one a character, of full and partial coverage;
+// - the modal box, answered by the test; the desktop's colours, fixed.
 
 #include <chrono>
 #include <cstdint>
@@ -33,13 +44,18 @@ class HeadlessWindow : public TNativeWindow {
     void Hide() override { shown_ = false; }
     bool Shown() const override { return shown_; }
     double PixelRatio() const override;
-    std::optional<TPoint> ClientDeviceSize() const override { return deviceSize_; }
-    void Present(const TPixels& pixels, std::span<const TRect> rects) override;
+    TPoint ClientDeviceSize() const override;
+    TPixelView BeginPaint(std::span<const TRect> rects) override;
+    void EndPaint() override;
     void SetCapture(bool captured) override { captured_ = captured; }
 
-    // The window tells its form the client area's size in device pixels from now on, as a
-    // system does whose logical sizes are rounded from it.
+    // The window tells its form this size of the client area in device pixels from now on,
+    // as a system does whose logical sizes are rounded from it; otherwise the client area's
+    // logical size at the ratio.
     void TellClientDeviceSize(TPoint size) { deviceSize_ = size; }
+    // From now on every EndPaint also checks that the form changed no pixel of the frame
+    // outside the rectangles it was lent, which costs a look at the whole frame.
+    void CheckPaintsStayWithinTheirRectangles() { checkOutside_ = true; }
 
     const std::string& Caption() const { return caption_; }
     const std::string& Icon() const { return icon_; }
@@ -47,13 +63,17 @@ class HeadlessWindow : public TNativeWindow {
     TPoint MinClientSize() const { return minClientSize_; }
     TPoint Position() const { return position_; }
     bool Captured() const { return captured_; }
-    // The rectangles of every Present since the record was last cleared, one list a call.
+    // The rectangles of every frame presented since the record was last cleared, one list a
+    // paint.
     const std::vector<std::vector<TRect>>& Presents() const { return presents_; }
     void ClearPresents() { presents_.clear(); }
-    // What the screen shows: every rectangle presented, copied as it was handed over. Pixels
-    // never presented since the window took its size show NeverPresented.
+    // What the screen shows: every rectangle presented, copied from the frame as it was handed
+    // back. Pixels never presented since the window took its size show NeverPresented.
     const TPixels& Screen() const { return screen_; }
     static constexpr std::uint32_t NeverPresented = 0xFF00FF;
+    // The frame the window lends, for a test to look at or mark between paints; valid until
+    // the frame takes another size.
+    TPixelView Frame() { return {frame_.Data.data(), frame_.Width, screen_.Width, screen_.Height}; }
 
     TWindowEvents& Events() { return events_; }
 
@@ -70,7 +90,12 @@ class HeadlessWindow : public TNativeWindow {
     std::optional<TPoint> deviceSize_;
     bool shown_ = false;
     bool captured_ = false;
+    bool checkOutside_ = false;
     std::vector<std::vector<TRect>> presents_;
+    // The rectangles lent, while the frame is.
+    std::optional<std::vector<TRect>> lent_;
+    // The frame's rows are as wide as the screen's and a margin that only the window writes.
+    TPixels frame_;
     TPixels screen_;
 };
 
@@ -114,10 +139,13 @@ class HeadlessBackend : public TBackend {
     }
     void ShowModalBox(TNativeWindow* owner, const std::string& title, const std::string& text,
                       const std::function<bool()>& abandoned) override;
+    // Half the font's height a character, and its height and a quarter high.
     TTextSize MeasureText(const TFont& font, const std::string& text) override;
-    void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
-                  const TFont& font, TColor color, TTextAlign align,
-                  const std::string& text) override;
+    // One block a character, as high as its code says, full in its coverage but for its last
+    // row, which is half covered; a faint column of a quarter's coverage just beyond it, beyond
+    // the layout box for the last character; and a mark of an eighth's coverage over the
+    // block's first column in the row above the layout box.
+    TTextMask RasteriseText(const TFont& font, double ratio, const std::string& text) override;
     TColor SystemColor(TSystemColor color) override;
 
     // Input that arrives for a window as the window system would deliver it, on the next

@@ -1,6 +1,6 @@
 #pragma once
 
-// What a control shows on screen, read from its window's pixels without painting it again,
+// What a control shows on screen, read from its window's screen without painting it again,
 // and the picture a whole repaint would give it; what the whole window shows on screen, and
 // the picture it would show painted whole from scratch.
 
@@ -15,11 +15,16 @@
 #include "platform/Forms.h"
 #include "platform/Stretch.h"
 
-// The control's device pixels within its window's pixels.
+// What the window's screen shows: every rectangle the window has presented.
+inline const TPixels& ScreenOf(const TForm& form) {
+    return HeadlessWindowOf(form).Screen();
+}
+
+// The control's device pixels within its window's screen.
 inline TRect ShownBounds(const TControl& control) {
     const TForm* form = control.OwnerForm();
     const TRect bounds = control.DeviceBounds(form->PixelRatio());
-    const TPixels& pixels = form->Pixels();
+    const TPixels& pixels = ScreenOf(*form);
     return {std::clamp(bounds.Left, 0, pixels.Width), std::clamp(bounds.Top, 0, pixels.Height),
             std::clamp(bounds.Right, 0, pixels.Width), std::clamp(bounds.Bottom, 0, pixels.Height)};
 }
@@ -36,7 +41,7 @@ inline TPixels Crop(const TPixels& pixels, const TRect& rect) {
 
 // A copy of the control's device pixels as its window shows them now.
 inline TPixels ShownPixels(const TControl& control) {
-    return Crop(control.OwnerForm()->Pixels(), ShownBounds(control));
+    return Crop(ScreenOf(*control.OwnerForm()), ShownBounds(control));
 }
 
 // Paints the control's device pixels again, every control over them, as the window does
@@ -53,7 +58,7 @@ inline TPixels PaintedAlone(TControl& control) {
     TPixels pixels;
     pixels.Reset(bounds.Width(), bounds.Height(), 0);
     const TRect whole{0, 0, bounds.Width(), bounds.Height()};
-    control.Paint({.Pixels = &pixels,
+    control.Paint({.Pixels = pixels.View(),
                    .Origin = {0, 0},
                    .Bounds = whole,
                    .Parts = {whole},
@@ -102,7 +107,7 @@ inline std::string PixelDifference(const TPixels& shown, TPoint at, const TPixel
 // Empty when the control's pixels in its window equal `expected`; otherwise what differs.
 inline std::string ShownDifference(const TControl& control, const TBitmap& expected) {
     const TRect bounds = control.DeviceBounds(control.OwnerForm()->PixelRatio());
-    return PixelDifference(control.OwnerForm()->Pixels(), {bounds.Left, bounds.Top},
+    return PixelDifference(ScreenOf(*control.OwnerForm()), {bounds.Left, bounds.Top},
                            expected.Pixels());
 }
 
@@ -117,7 +122,7 @@ inline void PaintFromScratch(TControl& control, TPixels& pixels, const TRect& cl
     if (bounds.Width() <= 0) {
         return;
     }
-    control.Paint({.Pixels = &pixels,
+    control.Paint({.Pixels = pixels.View(),
                    .Origin = {device.Left, device.Top},
                    .Bounds = bounds,
                    .Parts = {bounds},
@@ -142,11 +147,6 @@ inline TPixels PaintedFromScratch(TForm& form) {
     pixels.Reset(whole.Width(), whole.Height(), HeadlessWindow::NeverPresented);
     screen_detail::PaintFromScratch(form, pixels, whole, ratio);
     return pixels;
-}
-
-// What the window's screen shows: every rectangle the window has presented.
-inline const TPixels& ScreenOf(const TForm& form) {
-    return HeadlessWindowOf(form).Screen();
 }
 
 // Empty when the window's screen shows what painting it whole from scratch gives; otherwise

@@ -252,7 +252,8 @@ struct ControlPaint {
     ControlPaint(double r, std::vector<TRect> parts) : ratio(r) {
         window.Reset(int(50 * r), int(40 * r), PackColor(kBlue));
         const TRect bounds = ToDevicePixels({3, 2, 23, 16}, r);
-        target = {&window, {bounds.Left, bounds.Top}, bounds, std::move(parts), r, {0, 0, 20, 14}};
+        target = {window.View(), {bounds.Left, bounds.Top}, bounds, std::move(parts), r,
+                  {0, 0, 20, 14}};
     }
 
     TColor At(int x, int y) const { return UnpackColor(window.Row(y)[x]); }

@@ -185,8 +185,8 @@ TEST_F(CaptionTest, ALabelShowsItsWholeTextInItsParentsFont) {
     const TRect written = ToDevicePixels({0, 0, text.Width, text.Height}, Ratio());
     TPixels expected;
     expected.Reset(written.Width(), written.Height(), PackColor(Headless().SystemColor(clBtnFace)));
-    Headless().DrawText(expected, written, written, Ratio(), font, kText, TTextAlign::TopLeft,
-                        "47");
+    const TTextMask mask = Headless().RasteriseText(font, Ratio(), "47");
+    BlendText(expected.View(), written, mask, PlaceText(mask, written, TTextAlign::TopLeft), kText);
     EXPECT_EQ(
         PictureDifference(Crop(Screen(), {device.Left, device.Top, device.Left + written.Width(),
                                           device.Top + written.Height()}),

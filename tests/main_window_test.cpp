@@ -15,7 +15,7 @@ TColor PaintedPixel(const TControl* control, int x, int y) {
     const TRect bounds = control->DeviceBounds(form->PixelRatio());
     const int deviceX = bounds.Left + int(x * form->PixelRatio());
     const int deviceY = bounds.Top + int(y * form->PixelRatio());
-    return UnpackColor(form->Pixels().Row(deviceY)[deviceX]);
+    return UnpackColor(ScreenOf(*form).Row(deviceY)[deviceX]);
 }
 
 struct Size {
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
 TEST_F(MainWindowTest, EveryPixelOfTheWindowIsOpaque) {
     PlayColumn(3);
     int transparent = 0;
-    for (const std::uint32_t pixel : form->Pixels().Data) {
+    for (const std::uint32_t pixel : ScreenOf(*form).Data) {
         transparent += (pixel & OpaquePixel) != OpaquePixel;
     }
     EXPECT_EQ(transparent, 0);
@@ -206,13 +206,13 @@ TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
 
     ResizeClient(701, 421);
 
-    ASSERT_EQ(form->Pixels().Width, device.X);
-    ASSERT_EQ(form->Pixels().Height, device.Y);
+    ASSERT_EQ(ScreenOf(*form).Width, device.X);
+    ASSERT_EQ(ScreenOf(*form).Height, device.Y);
     ASSERT_FALSE(Window().Presents().empty());
     EXPECT_EQ(Window().Presents().back(), (std::vector<TRect>{{0, 0, device.X, device.Y}}));
     const TColor face = Headless().SystemColor(clBtnFace);
-    EXPECT_EQ(UnpackColor(form->Pixels().Row(device.Y - 1)[device.X - 1]), face);
-    EXPECT_EQ(UnpackColor(form->Pixels().Row(device.Y / 2)[device.X - 1]), face);
+    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y - 1)[device.X - 1]), face);
+    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y / 2)[device.X - 1]), face);
 }
 
 TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
     const rules::Board board = Board;
     const auto selector = Snapshot(SelectorImage());
     RepaintWhole(*form);
-    const std::vector<std::uint32_t> screen = form->Pixels().Data;
+    const std::vector<std::uint32_t> screen = ScreenOf(*form).Data;
 
     TForm1Probe::NewGame(*form);
 
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
     EXPECT_EQ(Moves(), rules::PerPlayer{});
     EXPECT_EQ(Snapshot(SelectorImage()), selector);
     RepaintWhole(*form);
-    EXPECT_TRUE(form->Pixels().Data == screen) << "the window shows the same pixels";
+    EXPECT_TRUE(ScreenOf(*form).Data == screen) << "the window shows the same pixels";
 }
 
 }  // namespace

@@ -133,8 +133,9 @@ class FarPixel {
     static constexpr std::uint32_t Marked = PackColor({1, 2, 3});
 
     std::uint32_t& Pixel() {
-        // The test writes where only the window paints, to see whether it paints there.
-        auto& pixels = const_cast<TPixels&>(box_.OwnerForm()->Pixels());
+        // The test writes into the frame where only the window paints, to see whether it
+        // paints there.
+        const TPixelView pixels = HeadlessWindowOf(*box_.OwnerForm()).Frame();
         const double ratio = box_.OwnerForm()->PixelRatio();
         const TPoint origin = box_.WindowOrigin();
         const int x = int((origin.X + box_.Width() - 50) * ratio);
@@ -180,7 +181,7 @@ TEST(PartialRepaint, EveryRefreshPresentsExactlyTheDevicePixelsItsDrawingChanged
     TCanvas& canvas = shown.Bitmap().Canvas();
     const TRect drawings[] = {{23, 17, 31, 29}, {50, 3, 54, 9}, {2, 40, 12, 44}};
     for (int i = 0; i < int(std::size(drawings)); ++i) {
-        const TPixels before = shown.Box().OwnerForm()->Pixels();
+        const TPixels before = ScreenOf(*shown.Box().OwnerForm());
         const TRect& r = drawings[i];
         canvas.Brush.Color = canvas.Pen.Color = {250, 250, uint8_t(250 - i)};
         canvas.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
@@ -188,7 +189,7 @@ TEST(PartialRepaint, EveryRefreshPresentsExactlyTheDevicePixelsItsDrawingChanged
 
         shown.Box().Refresh();
 
-        const TPixels& after = shown.Box().OwnerForm()->Pixels();
+        const TPixels& after = ScreenOf(*shown.Box().OwnerForm());
         TRect changed{after.Width, after.Height, 0, 0};
         for (int y = 0; y < after.Height; ++y) {
             for (int x = 0; x < after.Width; ++x) {

@@ -85,7 +85,7 @@ TEST_P(CoveredLabelTest, NewCaptionShowsAsAWholePaintWould) {
     label_->SetCaption("345");
     EXPECT_EQ(ScreenDifferenceFromScratch(window_, "after_the_caption"), "");
 
-    const TRect whole{0, 0, window_.Pixels().Width, window_.Pixels().Height};
+    const TRect whole{0, 0, ScreenOf(window_).Width, ScreenOf(window_).Height};
     window_.Repaint({&whole, 1});
     EXPECT_EQ(ScreenDifferenceFromScratch(window_, "after_a_whole_repaint"), "");
 }

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         }
         Application->ProcessMessages();
     }
-    WritePpm(Form1->Pixels(), argv[3]);
+    WritePpm(HeadlessWindowOf(*Form1).Screen(), argv[3]);
     const TPoint client = HeadlessWindowOf(*Form1).ClientSize();
     std::printf("window %d %d\n", client.X, client.Y);
     const double ratio = Form1->PixelRatio();
