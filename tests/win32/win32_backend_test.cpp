@@ -206,11 +206,14 @@ TEST_F(WindowEdgesTest, TheFramesPixelsAreOpaqueUnderItsText) {
 }
 
 // Texts of the game's fonts at ratios Windows offers.
+// Small sizes keep sharp edges where the font's own table of sizes asks for them, as the
+// Liberation fonts that Wine puts in place of the game's do up to about 17 pixels.
 struct TextCase {
     const char* name;
     TFont font;
     double ratio;
     const char* text;
+    bool smoothed;
 };
 
 void PrintTo(const TextCase& c, std::ostream* out) {
@@ -218,13 +221,18 @@ void PrintTo(const TextCase& c, std::ostream* out) {
 }
 
 const TextCase kTexts[] = {
-    {"a_caption_at_100_percent", {.Name = "MS Sans Serif", .Height = 11}, 1.0, "Joueur 1"},
-    {"a_caption_at_150_percent", {.Name = "MS Sans Serif", .Height = 11}, 1.5, "Joueur 2"},
+    {"a_caption_at_100_percent", {.Name = "MS Sans Serif", .Height = 11}, 1.0, "Joueur 1", false},
+    {"a_caption_at_150_percent", {.Name = "MS Sans Serif", .Height = 11}, 1.5, "Joueur 2", false},
     {"a_bold_count_at_200_percent",
      {.Name = "MS Sans Serif", .Height = 16, .Bold = true},
      2.0,
-     "42"},
-    {"an_accented_turn_at_250_percent", {.Name = "Times New Roman", .Height = 24}, 2.5, "égalité"},
+     "42",
+     true},
+    {"an_accented_turn_at_250_percent",
+     {.Name = "Times New Roman", .Height = 24},
+     2.5,
+     "égalité",
+     true},
 };
 
 class TextCoverageTest : public testing::TestWithParam<TextCase> {
@@ -250,12 +258,14 @@ TEST_P(TextCoverageTest, TheMaskCoversTheGlyphsInTheLayoutBoxOfTheFontAtTheRatio
     EXPECT_LE(mask.Origin.X + mask.Advance, mask.Width);
     EXPECT_LE(mask.Origin.Y + mask.LineHeight, mask.Height);
 
-    // Glyphs cover some pixels whole, and their edges are smoothed in grey.
+    // Glyphs cover some pixels whole, and their edges are smoothed in grey at the larger sizes.
     const auto count = [&](auto which) {
         return std::count_if(mask.Coverage.begin(), mask.Coverage.end(), which);
     };
     EXPECT_GT(count([](std::uint8_t c) { return c == 255; }), 0);
-    EXPECT_GT(count([](std::uint8_t c) { return c > 0 && c < 255; }), 0);
+    if (c.smoothed) {
+        EXPECT_GT(count([](std::uint8_t c) { return c > 0 && c < 255; }), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextCoverageTest, testing::ValuesIn(kTexts),
