@@ -8,10 +8,12 @@
 // | Duty                          | Calls                                                      |
 // |-------------------------------|------------------------------------------------------------|
 // | a window and its caption,     | CreateNativeWindow; SetCaption, SetClientSize,             |
-// |   size, icon and place        |   SetMinClientSize, SetIcon, Show, Hide, Shown             |
+// |   size, icon and place        |   SetMinClientSize, ClientSizeWhenShown, SetIcon, Show,    |
+// |                               |   Hide, Shown                                              |
 // | the window's frame of pixels  | ClientDeviceSize, PixelRatio, BeginPaint, EndPaint; shows  |
 // |                               |   the frame again by itself whenever the system asks       |
-// | what happens to the window    | TWindowEvents: pointer, resize, ratio, close, session end  |
+// | what happens to the window    | TWindowEvents: pointer, resize, ratio, close, session end; |
+// |                               |   the tallest client area worth giving at a width          |
 // | the pointer's capture         | SetCapture                                                 |
 // | text                          | MeasureText, RasteriseText; SetControlText for assistive   |
 // |                               |   technology                                               |
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -96,6 +99,12 @@ class TWindowEvents {
     // The session ends, and the system may end the process as soon as the handler that
     // tells of it returns: the program ends before that, and this does not return.
     virtual void SessionEnding() = 0;
+    // The tallest client area worth giving the window at a width, both in logical pixels,
+    // for a system that would otherwise stretch it to a screen of any shape.
+    virtual int TallestClientHeight(int width) {
+        (void)width;
+        return std::numeric_limits<int>::max();
+    }
 
   protected:
     ~TWindowEvents() = default;
@@ -112,6 +121,10 @@ class TNativeWindow {
     // never asked for (MaxClientExtent).
     virtual void SetClientSize(int width, int height) = 0;
     virtual void SetMinClientSize(int width, int height) = 0;
+    // The size the client area takes when the window shows, where the system decides it
+    // rather than the program, as a page's viewport does; the form lays itself out for it
+    // before it paints its first frame.
+    virtual std::optional<TPoint> ClientSizeWhenShown() { return std::nullopt; }
     // The icon is read once the window has shown its first frame.
     virtual void SetIcon(const std::string& path) = 0;
     // Shows the window with its frame's top-left corner where it is asked for. The core has

@@ -86,11 +86,15 @@ TControl* TForm::FindComponent(const std::string& name) {
 }
 
 void TForm::ShowAtDesignPlace() {
-    NoteSize();
-    shown_ = true;
     if (window_) {
+        if (const auto size = window_->ClientSizeWhenShown()) {
+            SetBounds(0, 0, std::clamp(size->X, 0, MaxClientExtent),
+                      std::clamp(size->Y, 0, MaxClientExtent));
+        }
         ratio_ = window_->PixelRatio();
     }
+    NoteSize();
+    shown_ = true;
     // The first frame is painted before the window appears, so that it never shows an empty
     // client area.
     RepaintWhole();
@@ -484,6 +488,11 @@ void TForm::SessionEnding() {
     }
     // Without an application object there is nothing to run down.
     std::exit(0);
+}
+
+int TForm::TallestClientHeight(int width) {
+    return OnTallestClientHeight ? OnTallestClientHeight(width)
+                                 : TWindowEvents::TallestClientHeight(width);
 }
 
 TApplication::TApplication(const char* programPath) : backend_(CreateBackend(programPath)) {

@@ -41,6 +41,9 @@ class TForm : public TWinControl, private TWindowEvents {
     TNotifyEvent OnCreate;
     TNotifyEvent OnResize;
     TNotifyEvent OnDestroy;
+    // The tallest client area worth showing at a width, for a system that would otherwise
+    // stretch the window to a screen of any shape; no limit unless set.
+    std::function<int(int width)> OnTallestClientHeight;
 
     void SetCaption(const std::string& caption) override;
     // Places the window by its outer bounds and size constraints, as the definition gives them.
@@ -102,6 +105,7 @@ class TForm : public TWinControl, private TWindowEvents {
     void PixelRatioChanged() override;
     void CloseRequested() override;
     void SessionEnding() override;
+    int TallestClientHeight(int width) override;
 
     void PaintTree(TControl& control, TPixelView frame, std::span<const TRect> rects,
                    const TRect& clip);

@@ -4,12 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <compare>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -667,6 +667,21 @@ bool TBitmap::LoadFromBmp(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+namespace {
+
+// Opens a file by its name as the system spells it: in wide characters on Windows.
+std::FILE* OpenForReading(const char* name) {
+    return std::fopen(name, "rb");
+}
+
+#ifdef _WIN32
+std::FILE* OpenForReading(const wchar_t* name) {
+    return _wfopen(name, L"rb");
+}
+#endif
+
+}  // namespace
+
 bool TBitmap::LoadFromFile(const char* path) {
     if (!path) {
         return false;
@@ -676,14 +691,19 @@ bool TBitmap::LoadFromFile(const char* path) {
         const auto bytes = BuiltInPicture(std::string(name));
         return !bytes.empty() && LoadFromBmp(bytes);
     }
-    // Names are UTF-8 on every system.
-    std::ifstream file(std::filesystem::path(std::u8string(name.begin(), name.end())),
-                       std::ios::binary);
-    if (!file) {
+    // Names are UTF-8 on every system; C's streams read the file, as C++'s would bring their
+    // locales into the page's module, where they took half its size.
+    const std::filesystem::path file(std::u8string(name.begin(), name.end()));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(OpenForReading(file.c_str()),
+                                                                 &std::fclose);
+    if (!stream) {
         return false;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[4096];
+    for (std::size_t read; (read = std::fread(block, 1, sizeof block, stream.get())) > 0;) {
+        bytes.insert(bytes.end(), block, block + read);
+    }
     return LoadFromBmp(bytes);
 }
 

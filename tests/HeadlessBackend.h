@@ -48,6 +48,15 @@ class HeadlessWindow : public TNativeWindow {
     TPixelView BeginPaint(std::span<const TRect> rects) override;
     void EndPaint() override;
     void SetCapture(bool captured) override { captured_ = captured; }
+    std::optional<TPoint> ClientSizeWhenShown() override {
+        if (sizeWhenShown_) {
+            clientSize_ = *sizeWhenShown_;
+        }
+        return sizeWhenShown_;
+    }
+
+    // Makes the window take this client size when it shows, as a page takes its viewport's.
+    void DecideSizeWhenShown(TPoint size) { sizeWhenShown_ = size; }
 
     // The window tells its form this size of the client area in device pixels from now on,
     // as a system does whose logical sizes are rounded from it; otherwise the client area's
@@ -87,6 +96,7 @@ class HeadlessWindow : public TNativeWindow {
     TPoint clientSize_;
     TPoint minClientSize_;
     TPoint position_;
+    std::optional<TPoint> sizeWhenShown_;
     std::optional<TPoint> deviceSize_;
     bool shown_ = false;
     bool captured_ = false;

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,22 @@ TEST_F(EventLoopTest, PostedMessagesAreHandledBeforeInputThatIsAlreadyWaiting) {
 
     EXPECT_EQ(handled, (std::vector<std::string>{"message 1", "message 2", "move to 30"}));
     EXPECT_FALSE(Headless().InputWaiting());
+}
+
+// Posted messages are the core's own on every system, whatever their number.
+TEST_F(EventLoopTest, AMessagePostedToAWindowThatIsGoneIsDropped) {
+    constexpr unsigned Message = 0x8001;
+    std::vector<std::string> handled;
+    form->BindMessage(Message, [&](TMessage&) { handled.push_back("main window"); });
+    auto other = std::make_unique<TForm>();
+    other->BindMessage(Message, [&](TMessage&) { handled.push_back("the window gone"); });
+    PostMessage(other.get(), Message, 0, 0);
+    PostMessage(form, Message, 0, 0);
+
+    other.reset();
+    Application->ProcessMessages();
+
+    EXPECT_EQ(handled, std::vector<std::string>{"main window"});
 }
 
 class SessionEndTest : public WindowFixture {};

@@ -52,6 +52,32 @@ TEST_F(MainWindowTest, FirstScreenShowsAnEmptyBoardAndPlayerOneToMove) {
     EXPECT_EQ(Window().Caption(), "Quatrolle 4: Par Tivor");
 }
 
+// A page takes the size of the browser's viewport, whatever the program asks for: the window
+// lays itself out for it before it paints, and its first frame is painted once, whole.
+TEST(SystemSizedWindowTest, PaintsItsFirstFrameOnceAtTheSizeTheSystemDecides) {
+    TApplication application("quatrolle");
+    Application->CreateForm(Form1);
+    HeadlessWindow& window = HeadlessWindowOf(*Form1);
+    window.DecideSizeWhenShown({1000, 700});
+    int boardPaints = 0;
+    Form1->PaintBox5->OnPaint = [paint = Form1->PaintBox5->OnPaint, &boardPaints](TObject* s) {
+        ++boardPaints;
+        paint(s);
+    };
+
+    Form1->ShowAtDesignPlace();
+    Application->ProcessMessages();
+
+    EXPECT_EQ((TPoint{Form1->Width(), Form1->Height()}), (TPoint{1000, 700}));
+    EXPECT_EQ(boardPaints, 1);
+    const TRect whole{0, 0, ScreenOf(*Form1).Width, ScreenOf(*Form1).Height};
+    EXPECT_EQ(whole, ToDevicePixels({0, 0, 1000, 700}, Form1->PixelRatio()));
+    ASSERT_EQ(window.Presents().size(), 1u);
+    EXPECT_EQ(window.Presents()[0], std::vector<TRect>{whole});
+    EXPECT_EQ(Form1->Panel1->Height(), (700 - 41 - 51) / 6)
+        << "the strip fitted once, at that size, from its height in the definition";
+}
+
 TEST_F(MainWindowTest, RegionsAtTheInitialSizeFollowTheLayoutAndSettle) {
     EXPECT_EQ(form->ClientRect(), At(0, 0, 688, 408));
     const std::pair<const TControl*, TRect> expected[] = {
@@ -173,6 +199,56 @@ TEST_P(ResizeTest, StripHeightFollowsTheBoardView) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest, testing::ValuesIn(kResizes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How many times as tall as wide the board's cells are shown.
+double CellTallness(const TForm1& form) {
+    return (form.PaintBox5->Height() / 6.0) / (form.PaintBox5->Width() / 7.0);
+}
+
+struct TallestCase {
+    const char* name;
+    Size from;  // the client size before
+    int width;  // the width asked the tallest height for
+};
+
+void PrintTo(const TallestCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A screen that would stretch the window to any shape, as a phone held upright does, asks
+// for the tallest client area at its width; the strip above the board is fitted from its
+// height before, so the answer depends on it.
+const TallestCase kTallest[] = {
+    {"phone_upright_at_the_smallest_width", {688, 408}, 492},
+    {"tablet_turned_upright", {1180, 820}, 768},
+    {"narrowed_from_the_tallest_at_a_wider_width", {768, 979}, 600},
+    {"from_a_very_tall_window", {700, 2100}, 700},
+};
+
+// The tallest height, or one pixel more.
+class TallestTest : public WindowFixture,
+                    public testing::WithParamInterface<std::tuple<TallestCase, int>> {};
+
+TEST_P(TallestTest, CellsAreAtMostHalfAgainAsTallAsWideAndOnePixelMoreWouldPassIt) {
+    const auto& [c, more] = GetParam();
+    ResizeClient(c.from.width, c.from.height);
+    const int tallest = form->OnTallestClientHeight(c.width);
+
+    ResizeClient(c.width, tallest + more);
+
+    if (more == 0) {
+        EXPECT_LE(CellTallness(*form), 1.5) << "at " << c.width << "x" << tallest;
+    } else {
+        EXPECT_GT(CellTallness(*form), 1.5) << "one pixel taller than " << tallest;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TallestTest,
+                         testing::Combine(testing::ValuesIn(kTallest), testing::Values(0, 1)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_and_a_pixel_more" : "");
+                         });
 
 TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
     ResizeClient(100, 100);

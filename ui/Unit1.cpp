@@ -25,6 +25,11 @@ constexpr int PausesAfterLeaving = 1;
 // only guards against a layout that never settles.
 constexpr int MaxStripSettlingPasses = 16;
 
+// On a screen much taller than wide, as a phone's held upright, the window grows no taller
+// than where the board's cells are half again as tall as they are wide.
+constexpr int TallestCellHeight = 3;
+constexpr int PerCellWidth = 2;
+
 // A pause is long enough for the eye to follow the fall: 35 pauses to the bottom row
 // take about half a second. A pause whose events take longer lasts as long as they do.
 constexpr std::chrono::milliseconds PauseLength{15};
@@ -79,6 +84,7 @@ int ColumnUnder(int x, int stripWidth) {
 
 TForm1::TForm1() : Pause(PauseForAFrame) {
     BindMessage(WM_USER, [this](TMessage& message) { BindCounterLabels(message); });
+    OnTallestClientHeight = [this](int width) { return TallestClientHeightFor(width); };
 }
 
 void TForm1::LoadDefinition() {
@@ -160,6 +166,20 @@ int TForm1::LowestSettledStripHeight() const {
         lowest = std::min(lowest, other);
     }
     return lowest;
+}
+
+// The tallest client area at a width whose board view, once FormResize has fitted the strip
+// to it, has cells no taller than the bound. FormResize fits the strip in one pass from its
+// present height p: at a client height H the board view is first X = H - Panel2 - p high, the
+// strip becomes X div Rows, and the board view X + p - X div Rows, which grows with X. It is
+// at most B exactly while X (Rows - 1) / Rows <= B - p, which gives the largest X.
+int TForm1::TallestClientHeightFor(int width) const {
+    const int boardWidth = std::max(0, width - Panel4->Width());
+    const int tallestBoard =
+        boardWidth * TallestCellHeight * rules::Rows / (PerCellWidth * rules::Columns);
+    const int strip = Panel1->Height();
+    const int before = std::max(0, tallestBoard - strip) * rules::Rows / (rules::Rows - 1);
+    return before + strip + Panel2->Height();
 }
 
 void TForm1::FormDestroy(TObject*) {

@@ -53,6 +53,7 @@ class TForm1 : public TForm {
     void FitStripToBoardView();
     void SettleStripHeight();
     int LowestSettledStripHeight() const;
+    int TallestClientHeightFor(int width) const;
 
     void LoadTileSet();
     void CreateImages();

@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Stretch.h"
+#include "platform/web/ViewportFit.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ struct QueuedEvent {
     int Button = 0;  // 0 left, 1 middle, 2 right, as the DOM numbers them
     int Shift = 0;
     int Device = 0;  // 0 mouse, 1 touch, 2 pen
-    double X = 0;    // pointer position in CSS pixels, or the viewport's size
+    double X = 0;    // pointer position in CSS pixels from the canvas's corner
     double Y = 0;
 };
 
@@ -36,7 +40,7 @@ struct QueuedEvent {
 // clang-format off
 
 // Sets up the page once: the queue, the listeners and what the tests read. Positions are
-// CSS pixels of the canvas, which are the client area's logical pixels.
+// CSS pixels from the canvas's corner, which the window turns into logical pixels.
 EM_JS(void, web_setup, (), {
     const canvas = document.getElementById('window');
     const page = Module.quatrolle = {queue: [], wake: null, leftHeld: false, late: 0};
@@ -135,7 +139,7 @@ EM_JS(void, web_setup, (), {
     window.addEventListener('auxclick', keepPage);
     // The ratio changes as the page is zoomed, which resizes the viewport too, or as it moves
     // to another monitor, which a media query of the present ratio notices by no longer
-    // matching. The window hears of a new ratio before the size that comes with it.
+    // matching. Either way the window is laid out in the viewport again.
     let ratio = window.devicePixelRatio;
     const noteRatio = () => {
         if (window.devicePixelRatio != ratio) {
@@ -151,9 +155,11 @@ EM_JS(void, web_setup, (), {
         }, {once: true});
     };
     watchRatio();
+    // A phone turned on its side, a browser's bar that comes or goes, and zooming all resize
+    // the viewport.
     window.addEventListener('resize', () => {
         noteRatio();
-        push([5, 0, 0, 0, window.innerWidth, window.innerHeight]);
+        push([5, 0, 0, 0, 0, 0]);
     });
     // Leaving the page for good closes the window: the core ends its loop as for a close
     // box. A page the browser keeps to show again on Back is only paused, and goes on where
@@ -270,16 +276,43 @@ EM_JS(void, web_count_frame, (), {
     }
 });
 
-// The canvas's backing store is the device pixels; its size on the page is the logical one,
-// so that one device pixel of the core is one pixel of the screen.
-EM_JS(void, web_size_canvas, (int width, int height, double ratio), {
+// The room the window has, in device pixels, and the screen's device pixels per CSS pixel:
+// the page's body fills the viewport, and the window takes its content box, whose size in CSS
+// pixels need not be whole.
+EM_JS(void, web_viewport, (double* out), {
+    const body = document.body;
+    const box = body.getBoundingClientRect();
+    const style = getComputedStyle(body);
+    const ratio = window.devicePixelRatio || 1;
+    const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const down = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+    HEAPF64[out >> 3] = Math.round((box.width - across) * ratio);
+    HEAPF64[(out >> 3) + 1] = Math.round((box.height - down) * ratio);
+    HEAPF64[(out >> 3) + 2] = ratio;
+});
+
+// Places the canvas on the page at device pixels of the viewport, its size on the page that of
+// its device pixels, so that each of them is one pixel of the screen. The tests read the
+// client area's size, the ratio the core paints at, where the canvas lies in CSS pixels and
+// how many device pixels it holds.
+EM_JS(void, web_place_canvas, (int left, int top, int width, int height, double ratio,
+                               int clientWidth, int clientHeight, double coreRatio), {
+    const style = document.getElementById('window').style;
+    style.left = (left / ratio) + 'px';
+    style.top = (top / ratio) + 'px';
+    style.width = (width / ratio) + 'px';
+    style.height = (height / ratio) + 'px';
+    window.quatrolle.fit = {width: clientWidth, height: clientHeight, ratio: coreRatio,
+                            left: left / ratio, top: top / ratio, pixels: [width, height]};
+});
+
+// The canvas's backing store holds the core's device pixels.
+EM_JS(void, web_size_canvas, (int width, int height), {
     const canvas = document.getElementById('window');
     if (canvas.width != width || canvas.height != height) {
         canvas.width = width;
         canvas.height = height;
     }
-    canvas.style.width = (width / ratio) + 'px';
-    canvas.style.height = (height / ratio) + 'px';
 });
 
 // The window's caption is the page's title and the name of the canvas.
@@ -305,8 +338,6 @@ EM_JS(void, web_control_text, (const char* control, const char* text), {
     line.textContent = UTF8ToString(text);
 });
 EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
-EM_JS(int, web_viewport_width, (), { return window.innerWidth; });
-EM_JS(int, web_viewport_height, (), { return window.innerHeight; });
 EM_JS(void, web_show_canvas, (int shown), { document.getElementById('window').hidden = !shown; });
 
 // The core ends a capture when the left button is no longer held, or a box opens; the
@@ -387,11 +418,23 @@ struct TextMetrics {
     double Descent = 0;
 };
 
-TextMetrics Measure(const TFont& font, double size, const std::string& text) {
-    double out[3] = {};
-    web_measure_text(FamilyOf(font.Name), size, font.Bold, text.c_str(), out);
-    return {out[0], out[1], out[2]};
-}
+// Texts measured once, as the window asks for the same few texts again and again: each call
+// costs a trip into the browser, and the browser's font lookup.
+class TextMeasures {
+  public:
+    TextMetrics Measure(const TFont& font, double size, const std::string& text) {
+        const auto key = std::tuple(font.Name, size, font.Bold, text);
+        if (const auto known = known_.find(key); known != known_.end()) {
+            return known->second;
+        }
+        double out[3] = {};
+        web_measure_text(FamilyOf(font.Name), size, font.Bold, text.c_str(), out);
+        return known_[key] = {out[0], out[1], out[2]};
+    }
+
+  private:
+    std::map<std::tuple<std::string, double, bool, std::string>, TextMetrics> known_;
+};
 
 double FontSize(const TFont& font) {
     // A font without a height of its own is the page's usual small text.
@@ -410,18 +453,19 @@ class WebWindow final : public TNativeWindow {
     // answered with it once the window shows.
     void SetClientSize(int, int) override {}
 
-    void SetMinClientSize(int width, int height) override {
-        minWidth_ = width;
-        minHeight_ = height;
-    }
+    void SetMinClientSize(int width, int height) override { minimum_ = {width, height}; }
 
     // The page names its icon itself.
     void SetIcon(const std::string&) override {}
 
+    std::optional<TPoint> ClientSizeWhenShown() override {
+        Fit();
+        return TPoint{fit_->Width, fit_->Height};
+    }
+
     void Show(int, int) override {
         shown_ = true;
         web_show_canvas(1);
-        ViewportResized(web_viewport_width(), web_viewport_height());
     }
 
     void Hide() override {
@@ -430,28 +474,35 @@ class WebWindow final : public TNativeWindow {
     }
 
     bool Shown() const override { return shown_; }
-    double PixelRatio() const override { return web_ratio(); }
+    double PixelRatio() const override { return fit_ ? fit_->Ratio : web_ratio(); }
+
+    std::optional<TPoint> ClientDeviceSize() const override {
+        if (!fit_) {
+            return std::nullopt;
+        }
+        return TPoint{fit_->Canvas.Width(), fit_->Canvas.Height()};
+    }
 
     void Present(const TPixels& pixels, std::span<const TRect> rects) override {
-        web_size_canvas(pixels.Width, pixels.Height, PixelRatio());
+        web_size_canvas(pixels.Width, pixels.Height);
         for (const TRect& rect : rects) {
             const TRect r = Intersection(rect, {0, 0, pixels.Width, pixels.Height});
             if (r.Width() <= 0) {
                 continue;
             }
-            rgba_.resize(static_cast<std::size_t>(r.Width()) * r.Height() * 4);
-            std::uint8_t* to = rgba_.data();
+            rgba_.resize(static_cast<std::size_t>(r.Width()) * r.Height());
+            std::uint32_t* to = rgba_.data();
             for (int y = r.Top; y < r.Bottom; ++y) {
                 const std::uint32_t* from = pixels.Row(y) + r.Left;
                 for (int x = 0; x < r.Width(); ++x) {
+                    // The module's memory is little-endian: red and blue change places, and
+                    // the bytes come in the canvas's order, red, green, blue and alpha.
                     const std::uint32_t pixel = from[x];
-                    *to++ = static_cast<std::uint8_t>(pixel >> 16);
-                    *to++ = static_cast<std::uint8_t>(pixel >> 8);
-                    *to++ = static_cast<std::uint8_t>(pixel);
-                    *to++ = static_cast<std::uint8_t>(pixel >> 24);
+                    *to++ = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
                 }
             }
-            web_present(rgba_.data(), r.Left, r.Top, r.Width(), r.Height());
+            web_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), r.Left, r.Top,
+                        r.Width(), r.Height());
         }
         web_count_frame();
     }
@@ -466,17 +517,49 @@ class WebWindow final : public TNativeWindow {
         }
     }
 
-    // The client area follows the viewport, but never below the window's smallest size;
-    // below it the page scrolls.
-    void ViewportResized(int width, int height) {
-        events_.ClientResized(std::max(width, minWidth_), std::max(height, minHeight_));
+    // Lays the window out again in the viewport, and tells the form what changed for it.
+    void ViewportChanged() {
+        const std::optional<TViewportFit> before = fit_;
+        Fit();
+        if (!shown_ || !before) {
+            return;
+        }
+        if (fit_->Ratio != before->Ratio) {
+            events_.PixelRatioChanged();
+        }
+        // The window's pixels may take another size with the same logical size.
+        if (fit_->Width != before->Width || fit_->Height != before->Height ||
+            fit_->Canvas.Width() != before->Canvas.Width() ||
+            fit_->Canvas.Height() != before->Canvas.Height()) {
+            events_.ClientResized(fit_->Width, fit_->Height);
+        }
+    }
+
+    // A pointer position in CSS pixels from the canvas's corner, in the client area's
+    // logical pixels.
+    TPointerInput ToLogical(TPointerInput input) const {
+        const double scale = fit_ ? fit_->LogicalPerCss : 1;
+        input.X *= scale;
+        input.Y *= scale;
+        return input;
     }
 
   private:
+    void Fit() {
+        double viewport[3] = {};
+        web_viewport(viewport);
+        fit_ = FitToViewport(
+            {static_cast<int>(viewport[0]), static_cast<int>(viewport[1]), viewport[2]}, minimum_,
+            [this](int width) { return events_.TallestClientHeight(width); });
+        const TRect& canvas = fit_->Canvas;
+        web_place_canvas(canvas.Left, canvas.Top, canvas.Width(), canvas.Height(), viewport[2],
+                         fit_->Width, fit_->Height, fit_->Ratio);
+    }
+
     TWindowEvents& events_;
-    std::vector<std::uint8_t> rgba_;
-    int minWidth_ = 0;
-    int minHeight_ = 0;
+    std::vector<std::uint32_t> rgba_;
+    TPoint minimum_;
+    std::optional<TViewportFit> fit_;
     bool shown_ = false;
 };
 
@@ -523,7 +606,7 @@ class WebBackend final : public TBackend {
     }
 
     TTextSize MeasureText(const TFont& font, const std::string& text) override {
-        const TextMetrics metrics = Measure(font, FontSize(font), text);
+        const TextMetrics metrics = measures_.Measure(font, FontSize(font), text);
         return {static_cast<int>(std::ceil(metrics.Width)),
                 static_cast<int>(std::ceil(metrics.Ascent + metrics.Descent))};
     }
@@ -552,7 +635,7 @@ class WebBackend final : public TBackend {
             }
         }
         const double size = FontSize(font) * ratio;
-        const TextMetrics metrics = Measure(font, size, text);
+        const TextMetrics metrics = measures_.Measure(font, size, text);
         double x = 0;
         double top = 0;
         if (align == TTextAlign::Centre) {
@@ -597,17 +680,15 @@ class WebBackend final : public TBackend {
             const auto kind = static_cast<EventKind>(event.Kind);
             switch (kind) {
                 case EventKind::Resize:
-                    window_->ViewportResized(static_cast<int>(event.X), static_cast<int>(event.Y));
-                    break;
                 case EventKind::Ratio:
-                    window_->Events().PixelRatioChanged();
+                    window_->ViewportChanged();
                     break;
                 case EventKind::Close:
                     window_->Events().CloseRequested();
                     break;
                 default:
                     if (withPointer) {
-                        window_->Events().PointerInput(PointerOf(kind, event));
+                        window_->Events().PointerInput(window_->ToLogical(PointerOf(kind, event)));
                     }
                     break;
             }
@@ -645,6 +726,7 @@ class WebBackend final : public TBackend {
     }
 
     WebWindow* window_ = nullptr;
+    TextMeasures measures_;
 };
 
 }  // namespace

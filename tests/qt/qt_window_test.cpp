@@ -259,7 +259,9 @@ TEST_F(QtWindowTest, APensPressReachesTheFormAsThePens) {
 }
 
 // Fingers, as the system reports them: each step is one touch event of the fingers that
-// touch then, by their number.
+// touch then, by their number. Every point is a multiple of 4 so that it falls on a whole
+// device pixel at every scale the tests run at: Qt 6.8 delivers touch points rounded to
+// device pixels, which would move a point like 10 to 10.4 at 1.25.
 struct TouchCase {
     const char* name;
     std::function<void(QWidget&, QPointingDevice*)> touch;
@@ -273,36 +275,36 @@ void PrintTo(const TouchCase& c, std::ostream* out) {
 const TouchCase kTouches[] = {
     {"a_tap",
      [](QWidget& w, QPointingDevice* d) {
-         QTest::touchEvent(&w, d).press(0, {10, 20});
-         QTest::touchEvent(&w, d).release(0, {10, 20});
+         QTest::touchEvent(&w, d).press(0, {12, 20});
+         QTest::touchEvent(&w, d).release(0, {12, 20});
      },
-     {"press left at (10, 20) holding 8 by touch", "release left at (10, 20) holding 0 by touch"}},
+     {"press left at (12, 20) holding 8 by touch", "release left at (12, 20) holding 0 by touch"}},
     {"a_drag",
      [](QWidget& w, QPointingDevice* d) {
-         QTest::touchEvent(&w, d).press(0, {10, 20});
-         QTest::touchEvent(&w, d).move(0, {40, 25});
-         QTest::touchEvent(&w, d).release(0, {40, 25});
+         QTest::touchEvent(&w, d).press(0, {12, 20});
+         QTest::touchEvent(&w, d).move(0, {40, 24});
+         QTest::touchEvent(&w, d).release(0, {40, 24});
      },
-     {"press left at (10, 20) holding 8 by touch", "move at (40, 25) holding 8 by touch",
-      "release left at (40, 25) holding 0 by touch"}},
+     {"press left at (12, 20) holding 8 by touch", "move at (40, 24) holding 8 by touch",
+      "release left at (40, 24) holding 0 by touch"}},
     {"a_second_finger_is_left_out_before_and_after_the_first_lifts",
      [](QWidget& w, QPointingDevice* d) {
-         QTest::touchEvent(&w, d).press(0, {10, 20});
+         QTest::touchEvent(&w, d).press(0, {12, 20});
          QTest::touchEvent(&w, d).stationary(0).press(1, {60, 20});
-         QTest::touchEvent(&w, d).move(0, {12, 20}).move(1, {62, 20});
-         QTest::touchEvent(&w, d).release(0, {12, 20}).stationary(1);
-         QTest::touchEvent(&w, d).move(1, {70, 30});
-         QTest::touchEvent(&w, d).release(1, {70, 30});
+         QTest::touchEvent(&w, d).move(0, {16, 20}).move(1, {64, 20});
+         QTest::touchEvent(&w, d).release(0, {16, 20}).stationary(1);
+         QTest::touchEvent(&w, d).move(1, {72, 32});
+         QTest::touchEvent(&w, d).release(1, {72, 32});
      },
-     {"press left at (10, 20) holding 8 by touch", "move at (12, 20) holding 8 by touch",
-      "release left at (12, 20) holding 0 by touch"}},
+     {"press left at (12, 20) holding 8 by touch", "move at (16, 20) holding 8 by touch",
+      "release left at (16, 20) holding 0 by touch"}},
     {"a_touch_the_system_cancels",
      [](QWidget& w, QPointingDevice* d) {
-         QTest::touchEvent(&w, d).press(0, {10, 20});
+         QTest::touchEvent(&w, d).press(0, {12, 20});
          QTouchEvent cancel(QEvent::TouchCancel, d);
          QApplication::sendEvent(&w, &cancel);
      },
-     {"press left at (10, 20) holding 8 by touch", "cancel by touch"}},
+     {"press left at (12, 20) holding 8 by touch", "cancel by touch"}},
 };
 
 class TouchTest : public QtWindowTest, public testing::WithParamInterface<TouchCase> {};

@@ -164,7 +164,7 @@ class Browser(Driver):
     and ends it on close; made with `attach`, it opens a tab in one that runs already and
     closes only that tab."""
 
-    def __init__(self, chromium="chromium", endpoint=None):
+    def __init__(self, chromium="chromium", endpoint=None, flags=()):
         self.events = []
         self.next_id = 0
         self.session = None
@@ -172,7 +172,7 @@ class Browser(Driver):
         self.profile = None
         if endpoint is None:
             self.profile = tempfile.mkdtemp(prefix="quatrolle-chromium-")
-            self.process, endpoint = launch_chromium(chromium, self.profile)
+            self.process, endpoint = launch_chromium(chromium, self.profile, flags=flags)
         self.socket = websocket.create_connection(endpoint, timeout=30)
         self.target = self.send("Target.createTarget", url="about:blank")["targetId"]
         self.session = self.send("Target.attachToTarget", targetId=self.target,
@@ -304,11 +304,13 @@ class Browser(Driver):
         raise TimeoutError("the tab did not close")
 
 
-def launch_chromium(chromium, profile, wrapper=()):
-    """Starts Chromium on the profile, within the wrapper command when one is given, in a
-    session of its own; returns the process and its DevTools endpoint."""
+def launch_chromium(chromium, profile, wrapper=(), flags=()):
+    """Starts Chromium on the profile, with the flags beside its usual ones, within the
+    wrapper command when one is given, in a session of its own; returns the process and its
+    DevTools endpoint."""
     process = subprocess.Popen(
-        [*wrapper, chromium, *CHROMIUM_FLAGS, "--user-data-dir=" + profile, "about:blank"],
+        [*wrapper, chromium, *CHROMIUM_FLAGS, *flags, "--user-data-dir=" + profile,
+         "about:blank"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=bool(wrapper))
     port_file = os.path.join(profile, "DevToolsActivePort")
     deadline = time.monotonic() + 30

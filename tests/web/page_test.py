@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+import device_cases
 import engines
 from browser import ELSEWHERE, Server, Unsupported
 
@@ -77,31 +78,42 @@ class Core:
 class Page:
     """The game's page in a browser, with the core's layout to point at it."""
 
-    def __init__(self, browser, server, program, ratio=1):
+    def __init__(self, browser, server, program, ratio=1, size=(WIDTH, HEIGHT)):
         self.browser = browser
         self.server = server
         self.program = program
         self.offset = 0
-        browser.open(server.origin + "/", WIDTH, HEIGHT, ratio)
-        self.resized(WIDTH, HEIGHT, ratio)
+        browser.open(server.origin + "/", *size, ratio)
+        self.resized(*size, ratio)
 
     def resized(self, width, height, ratio):
-        """Follows a new viewport: the layout depends on the sizes the window had before."""
+        """Follows a new viewport, of which the page made the window's size, where the
+        canvas lies and the ratio the core paints at: the layout depends on the sizes the
+        window had before."""
+        self.fit = self.browser.evaluate("window.quatrolle.fit")
         if hasattr(self, "sizes"):
-            self.sizes.append("s%dx%d" % (width, height))
+            self.sizes.append("s%dx%d" % (self.fit["width"], self.fit["height"]))
         else:
-            self.sizes = []
+            self.first, self.sizes = (self.fit["width"], self.fit["height"]), []
         self.width, self.height, self.ratio = width, height, ratio
         self.core = self.expected([])
 
     def expected(self, moves):
-        return Core(self.program, WIDTH, HEIGHT, self.ratio, self.sizes + list(moves))
+        pixels = "d%dx%d" % tuple(self.fit["pixels"])
+        return Core(self.program, *self.first, self.fit["ratio"],
+                    self.sizes + [pixels] + list(moves))
+
+    def to_page(self, x, y):
+        """A point of the core's device pixels, which are the screen's, in the page's CSS
+        pixels."""
+        return (self.offset + self.fit["left"] + x / self.ratio,
+                self.offset + self.fit["top"] + y / self.ratio)
 
     def strip_point(self, column):
         """A point over a column of the strip, in the page's CSS pixels."""
         left, top, right, bottom = self.core.bounds["strip"]
-        x = (left + (2 * column + 1) * (right - left) / (2 * COLUMNS)) / self.ratio
-        return self.offset + x, self.offset + (top + bottom) / 2 / self.ratio
+        return self.to_page(left + (2 * column + 1) * (right - left) / (2 * COLUMNS),
+                            (top + bottom) / 2)
 
     def move(self, column):
         self.browser.move(*self.strip_point(column))
@@ -319,8 +331,8 @@ def side_buttons_play_nothing(page):
 
 
 def follows_the_viewport(page):
-    # Larger, then below the smallest size, where the window stays at it and the page scrolls.
-    # WebKit's window is at least 447 pixels wide.
+    # Larger, then below the smallest size, where the window keeps it and is shown smaller:
+    # the page never scrolls. WebKit's window is at least 447 pixels wide.
     for width, height in ((1000, 700), (460, 200)):
         page.resize(width, height, page.ratio)
         canvas = page.browser.evaluate(
@@ -332,8 +344,9 @@ def follows_the_viewport(page):
         scrolls = page.browser.evaluate(
             "[document.scrollingElement.scrollWidth > innerWidth,"
             " document.scrollingElement.scrollHeight > innerHeight]")
-        check(scrolls == [width < page.core.width, height < page.core.height],
-              "at %dx%d the page scrolls across and down: %s" % (width, height, scrolls))
+        check(scrolls == [False, False], "the page scrolls at %dx%d" % (width, height))
+    check(page.fit["width"] >= 492 and page.fit["height"] == 266,
+          "below the smallest height the window is %s" % page.fit)
 
 
 # The size each ratio is checked at after the first, beside the window's own.
@@ -467,6 +480,9 @@ CASES = {f.__name__: f for f in (
 # The pixels are compared at each of these ratios, in cases of their own.
 RATIOS = {"pixels_match_the_core_at_ratio_%g" % r: r for r in SIZE_AT_RATIO}
 CASES.update({name: pixels_match_the_core for name in RATIOS})
+# Phones, tablets, fractional ratios and fingers, in a module of their own.
+CASES.update(device_cases.CASES)
+RATIOS.update(device_cases.RATIOS)
 
 
 # Pages that cannot run: what is taken from them, and the line they show.
@@ -530,7 +546,7 @@ def run(case, engine, state, site, program):
     except Unsupported as reason:
         print("SKIP (%s in %s): %s" % (case, engine, reason))
         return 77
-    except (Failure, TimeoutError) as failure:
+    except (Failure, device_cases.Failure, TimeoutError) as failure:
         name = "web_%s.%s.png" % (case, engine)
         with open(name, "wb") as f:
             f.write(browser.screenshot())

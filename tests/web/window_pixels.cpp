@@ -1,12 +1,13 @@
-// Writes the device pixels the main window shows at a client size, as the core paints them on
-// the headless backend at the ratio QUATROLLE_TEST_SCALE gives, after what is asked for in
-// turn: "pN" plays column N with the left button, "hN" leaves the pointer over column N, and
-// "sWxH" gives the client area a new size, as the layout depends on the sizes before. Prints the
-// client area's logical size ("window width height"), then the device bounds of the board
-// view and of the strip ("name left top right bottom"), so that the page's tests know where
-// to point and what to compare.
+// Writes the device pixels the main window shows at a client size, which it takes as it shows
+// as a page takes its viewport's, as the core paints them on the headless backend at the ratio
+// QUATROLLE_TEST_SCALE gives, after what is asked for in turn: "pN" plays column N with the
+// left button, "hN" leaves the pointer over column N, "sWxH" gives the client area a new
+// size, as the layout depends on the sizes before, and "dWxH" makes its pixels that many
+// device pixels, as a page's viewport does. Prints the client area's logical size
+// ("window width height"), then the device bounds of the board view and of the strip ("name
+// left top right bottom"), so that the page's tests know where to point and what to compare.
 //
-// Usage: window_pixels WIDTH HEIGHT OUTPUT.ppm [pN|hN|sWxH]...
+// Usage: window_pixels WIDTH HEIGHT OUTPUT.ppm [pN|hN|sWxH|dWxH]...
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,20 +47,27 @@ void PrintBounds(const char* name, const TControl& control, double ratio) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s WIDTH HEIGHT OUTPUT.ppm [pN|hN|sWxH]...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s WIDTH HEIGHT OUTPUT.ppm [pN|hN|sWxH|dWxH]...\n", argv[0]);
         return 2;
     }
     TApplication application("quatrolle");
     Application->CreateForm(Form1);
+    // The window takes the size first as a page takes its viewport's, before it shows.
+    HeadlessWindowOf(*Form1).DecideSizeWhenShown({std::atoi(argv[1]), std::atoi(argv[2])});
     Form1->ShowAtDesignPlace();
-    Form1->SetClientSize(std::atoi(argv[1]), std::atoi(argv[2]));
     Application->ProcessMessages();
     TControl& strip = *Form1->FindComponent("PaintBox4");
     for (int i = 4; i < argc; ++i) {
         const std::string move = argv[i];
-        if (move[0] == 's') {
+        if (move[0] == 's' || move[0] == 'd') {
             const std::size_t by = move.find('x');
-            Form1->SetClientSize(std::atoi(move.c_str() + 1), std::atoi(move.c_str() + by + 1));
+            const TPoint size{std::atoi(move.c_str() + 1), std::atoi(move.c_str() + by + 1)};
+            if (move[0] == 'd') {
+                HeadlessWindowOf(*Form1).TellClientDeviceSize(size);
+                Form1->SetClientSize(Form1->Width(), Form1->Height());
+            } else {
+                Form1->SetClientSize(size.X, size.Y);
+            }
             Application->ProcessMessages();
             continue;
         }
@@ -74,8 +82,7 @@ int main(int argc, char** argv) {
         Application->ProcessMessages();
     }
     WritePpm(HeadlessWindowOf(*Form1).Screen(), argv[3]);
-    const TPoint client = HeadlessWindowOf(*Form1).ClientSize();
-    std::printf("window %d %d\n", client.X, client.Y);
+    std::printf("window %d %d\n", Form1->Width(), Form1->Height());
     const double ratio = Form1->PixelRatio();
     PrintBounds("board", *Form1->FindComponent("PaintBox5"), ratio);
     PrintBounds("strip", strip, ratio);
