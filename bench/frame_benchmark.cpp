@@ -45,16 +45,18 @@ void SettleUntil(Condition&& arrived) {
     SettleEvents();
 }
 
-void ResizeWindow(QWidget* window, int width, int height) {
+// Resizes the game's QWindow or the floor's widget, and waits until the size has arrived.
+template <typename Window>
+void ResizeWindow(Window* window, int width, int height) {
     window->resize(width, height);
     SettleUntil([&] { return window->size() == QSize(width, height); });
 }
 
 floorwindow::Window* floorWindow = nullptr;
 
-// The widget that shows the game's window.
-QWidget* GameWidget() {
-    return QtWidgetOf(Form1->NativeWindow());
+// The QWindow that shows the game's window.
+QWindow* GameWindow() {
+    return QtWindowOf(Form1->NativeWindow());
 }
 
 bool BoardViewIs(int width, int height) {
@@ -63,18 +65,19 @@ bool BoardViewIs(int width, int height) {
 
 // Only the measured window is on screen, so that the other one hides none of it; a window
 // that is not yet exposed would skip its repaints.
-void ShowOnly(QWidget* measured) {
-    for (QWidget* window : {GameWidget(), static_cast<QWidget*>(floorWindow)}) {
-        if (window != measured) {
-            window->hide();
-        }
-    }
-    if (measured == GameWidget()) {
+enum class Measured { Game, Floor };
+
+void ShowOnly(Measured measured) {
+    if (measured == Measured::Game) {
+        floorWindow->hide();
         Form1->ShowAtDesignPlace();
+        SettleUntil([] { return GameWindow()->isExposed(); });
     } else {
-        measured->show();
+        GameWindow()->hide();
+        floorWindow->show();
+        SettleUntil(
+            [] { return floorWindow->windowHandle() && floorWindow->windowHandle()->isExposed(); });
     }
-    SettleUntil([&] { return measured->windowHandle() && measured->windowHandle()->isExposed(); });
 }
 
 // The board view takes the client area less the side panel, the counter panel and the
@@ -84,7 +87,7 @@ void ShowOnly(QWidget* measured) {
 bool SizeGameBoardView(int width, int height) {
     constexpr int SidePanelWidth = 142;
     constexpr int CounterPanelHeight = 41;
-    ResizeWindow(GameWidget(), width + SidePanelWidth,
+    ResizeWindow(GameWindow(), width + SidePanelWidth,
                  height + height / rules::Rows + CounterPanelHeight);
     for (int i = 0; i < 10 && !BoardViewIs(width, height); ++i) {
         Form1->FormResize(Form1);
@@ -96,7 +99,7 @@ bool SizeGameBoardView(int width, int height) {
 void GameRefresh(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    ShowOnly(GameWidget());
+    ShowOnly(Measured::Game);
     if (!SizeGameBoardView(width, height)) {
         state.SkipWithError(("the board view is " + std::to_string(Form1->PaintBox5->Width()) +
                              " x " + std::to_string(Form1->PaintBox5->Height()))
@@ -114,7 +117,7 @@ void GameRefresh(benchmark::State& state) {
 void FallFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    ShowOnly(GameWidget());
+    ShowOnly(Measured::Game);
     if (!SizeGameBoardView(width, height)) {
         state.SkipWithError("the board view did not take the wanted size");
         return;
@@ -142,8 +145,8 @@ void PlayColumn(int column) {
 // The falls of a game in a window of the given client size, each pause dispatching events
 // and sleeping 1 ms; the CPU time is the whole process's.
 void GameFalls(benchmark::State& state) {
-    ShowOnly(GameWidget());
-    ResizeWindow(GameWidget(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ShowOnly(Measured::Game);
+    ResizeWindow(GameWindow(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto& pause = TForm1Probe::Pause(*Form1);
     const auto gamePause = pause;
     pause = [] {
@@ -164,8 +167,8 @@ void GameFalls(benchmark::State& state) {
 
 // One fall from the top to the bottom row, with the game's own pauses.
 void WholeFall(benchmark::State& state) {
-    ShowOnly(GameWidget());
-    ResizeWindow(GameWidget(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ShowOnly(Measured::Game);
+    ResizeWindow(GameWindow(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         PlayColumn(3);
         state.PauseTiming();
@@ -178,7 +181,7 @@ void WholeFall(benchmark::State& state) {
 void FloorRepaint(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    ShowOnly(floorWindow);
+    ShowOnly(Measured::Floor);
     ResizeWindow(floorWindow, width + floorwindow::SideWidth, height);
     floorwindow::View* view = floorWindow->BoardView();
     if (view->size() != QSize(width, height)) {

@@ -7,6 +7,7 @@
 
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <variant>
 
 #include "platform/Forms.h"
@@ -137,9 +138,16 @@ void LoadForm(Form& form, std::span<const TControlDefinition<Form>> rows) {
             ApplyFormSettings(form, row);
             continue;
         }
-        auto* parent = dynamic_cast<TWinControl*>(form.FindComponent(row.Parent));
-        if (!parent) {
-            parent = &form;
+        // A row without a parent belongs to the form; a parent the definition names must be a
+        // control that holds others, made by a row before, or the definition is wrong.
+        TWinControl* parent = &form;
+        if (row.Parent) {
+            parent = dynamic_cast<TWinControl*>(form.FindComponent(row.Parent));
+            if (!parent) {
+                throw std::runtime_error(
+                    std::string("the window's definition gives ") + row.Name +
+                    " a parent that holds no controls or comes later: " + row.Parent);
+            }
         }
         std::visit(
             [&](auto field) {

@@ -117,6 +117,48 @@ TEST(Canvas, CopyRectCopiesPixelForPixel) {
     }
 }
 
+struct OverlapCase {
+    const char* name;
+    TRect dest;
+    TRect source;
+};
+
+// Areas of one bitmap that overlap, either way and stretched.
+const OverlapCase kOverlaps[] = {
+    {"down", {0, 1, 5, 4}, {0, 0, 5, 3}},
+    {"up", {0, 0, 5, 3}, {0, 1, 5, 4}},
+    {"right", {1, 0, 5, 5}, {0, 0, 4, 5}},
+    {"left", {0, 0, 4, 5}, {1, 0, 5, 5}},
+    {"down_and_right_stretched", {1, 1, 5, 5}, {0, 0, 2, 2}},
+};
+
+class CopyWithinOneBitmap : public testing::TestWithParam<OverlapCase> {};
+
+// Each pixel of a 5 x 5 bitmap has a colour of its own; the copy within it shows what a copy
+// from an untouched twin of it shows.
+TEST_P(CopyWithinOneBitmap, ReadsTheSourceAsItWasBeforeTheCopy) {
+    const auto numbered = [] {
+        auto bitmap = FilledBitmap(5, 5, kBlue);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                bitmap->Canvas().SetPixel(x, y, TColor{uint8_t(10 + 10 * y), uint8_t(x), 0});
+            }
+        }
+        return bitmap;
+    };
+    auto bitmap = numbered();
+    const auto twin = numbered();
+    auto expected = numbered();
+    expected->Canvas().CopyRect(GetParam().dest, twin->Canvas(), GetParam().source);
+
+    bitmap->Canvas().CopyRect(GetParam().dest, bitmap->Canvas(), GetParam().source);
+
+    EXPECT_EQ(Snapshot(*bitmap), Snapshot(*expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlaps, CopyWithinOneBitmap, testing::ValuesIn(kOverlaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A copy between rectangles of different sizes is the stretched copy of the part; where the
 // source rectangle reaches beyond its bitmap, the target shows nothing and keeps its pixels.
 TEST(Canvas, CopyRectScalesByTheStretchRuleAndLeavesPixelsWithNoSourceAlone) {

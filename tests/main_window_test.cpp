@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "ScreenTesting.h"
 #include "WindowFixture.h"
 #include "platform/Stretch.h"
@@ -259,6 +261,23 @@ TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
         << "the window system keeps the window from becoming smaller too";
     EXPECT_GT(form->PaintBox4->Width(), 300);
     EXPECT_GT(form->PaintBox5->Width(), 300);
+}
+
+// Beyond the largest size, a window's device pixels could no longer be counted in an int; a
+// window that is asked for more, or that the system makes larger, keeps to the largest.
+TEST(HugeWindowTest, KeepsToTheLargestSizeTheCoreCanPaint) {
+    TApplication application("quatrolle");
+    TForm window;  // never shown, so that nothing is painted at this size
+    HeadlessWindow& native = HeadlessWindowOf(window);
+
+    window.SetClientSize(1 << 30, 300);
+    EXPECT_EQ((TPoint{window.Width(), window.Height()}), (TPoint{MaxClientExtent, 300}));
+    EXPECT_EQ(native.ClientSize(), (TPoint{MaxClientExtent, 300}));
+
+    native.Events().ClientResized(400, std::numeric_limits<int>::max());
+    EXPECT_EQ((TPoint{window.Width(), window.Height()}), (TPoint{400, MaxClientExtent}));
+    EXPECT_EQ(native.ClientSize(), (TPoint{400, MaxClientExtent}))
+        << "the window is asked to keep to it";
 }
 
 // Systems that read the top byte of a pixel as its opacity show the window as it is drawn.

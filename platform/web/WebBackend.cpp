@@ -1,6 +1,19 @@
 // The backend for a web page, built with Emscripten: the page is the window. One canvas
 // shows the core's device pixels, the page's pointer, resize and close events come back to
-// the core, a <dialog> is the modal box, and the browser's 2D canvas draws the text.
+// the core, a <dialog> is the modal box, and the browser's 2D canvas rasterises the text.
+//
+// What it implements of the backend's duties:
+// - the window: the page's title as its caption; its size and ratio from the viewport
+//   (ViewportFit.h), the smallest size and the tallest client height kept there; no icon or
+//   place, which the page gives itself;
+// - the frame: a buffer of its own, lent to the core; the rectangles handed back go onto the
+//   canvas with putImageData, and the browser shows the canvas again by itself;
+// - pointer input from pointer events (mouse, fingers and pens), capture for the left
+//   button, resizes, new ratios, and leaving the page as the close box;
+// - the event loop's waiting, waking and sleeping through Asyncify;
+// - text measured and rasterised to coverage by a 2D canvas, panels' texts for assistive
+//   technology;
+// - the modal box as a <dialog>; the classic light palette as the desktop's colours.
 //
 // The browser hands events to JavaScript only while the program is not running, so the
 // program's waits and sleeps give control back to it (Asyncify). The event listeners only
@@ -385,13 +398,18 @@ EM_JS(void, web_measure_text,
           HEAPF64[out >> 3] = metrics.width;
           HEAPF64[(out >> 3) + 1] = metrics.fontBoundingBoxAscent;
           HEAPF64[(out >> 3) + 2] = metrics.fontBoundingBoxDescent;
+          HEAPF64[(out >> 3) + 3] = metrics.actualBoundingBoxLeft;
+          HEAPF64[(out >> 3) + 4] = metrics.actualBoundingBoxRight;
+          HEAPF64[(out >> 3) + 5] = metrics.actualBoundingBoxAscent;
+          HEAPF64[(out >> 3) + 6] = metrics.actualBoundingBoxDescent;
       });
 
-// Draws the text onto the RGBA pixels of `width` x `height`, which hold what lies beneath it,
-// at the position of its baseline's left end.
-EM_JS(void, web_draw_text,
-      (std::uint8_t * rgba, int width, int height, const char* family, double size, int bold,
-       int red, int green, int blue, double x, double baseline, const char* text),
+// Writes how much the text's glyphs cover each pixel of `width` x `height` into `coverage`,
+// a byte a pixel, with its baseline's left end at the position given: drawn opaque on a
+// transparent canvas, whose opacity is then the coverage.
+EM_JS(void, web_text_coverage,
+      (std::uint8_t * coverage, int width, int height, const char* family, double size,
+       int bold, double x, double baseline, const char* text),
       {
           const page = Module.quatrolle;
           if (!page.text) {
@@ -401,21 +419,29 @@ EM_JS(void, web_draw_text,
           const context = page.text;
           context.canvas.width = width;
           context.canvas.height = height;
-          const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-          context.putImageData(new ImageData(pixels, width, height), 0, 0);
+          context.clearRect(0, 0, width, height);
           context.font = (bold ? 'bold ' : "") + size + 'px ' + UTF8ToString(family);
-          context.fillStyle = 'rgb(' + red + ',' + green + ',' + blue + ')';
+          context.fillStyle = 'white';
           context.textBaseline = 'alphabetic';
           context.fillText(UTF8ToString(text), x, baseline);
-          HEAPU8.set(context.getImageData(0, 0, width, height).data, rgba);
+          const rgba = context.getImageData(0, 0, width, height).data;
+          for (let i = 0; i < width * height; ++i) {
+              HEAPU8[coverage + i] = rgba[4 * i + 3];
+          }
       });
 
 // clang-format on
 
+// The text's layout (its advance and the font's ascent and descent) and how far its glyphs
+// reach from the baseline's left end (left and ascent upwards, right and descent downwards).
 struct TextMetrics {
     double Width = 0;
     double Ascent = 0;
     double Descent = 0;
+    double InkLeft = 0;
+    double InkRight = 0;
+    double InkAscent = 0;
+    double InkDescent = 0;
 };
 
 // Texts measured once, as the window asks for the same few texts again and again: each call
@@ -427,9 +453,9 @@ class TextMeasures {
         if (const auto known = known_.find(key); known != known_.end()) {
             return known->second;
         }
-        double out[3] = {};
+        double out[7] = {};
         web_measure_text(FamilyOf(font.Name), size, font.Bold, text.c_str(), out);
-        return known_[key] = {out[0], out[1], out[2]};
+        return known_[key] = {out[0], out[1], out[2], out[3], out[4], out[5], out[6]};
     }
 
   private:
@@ -443,7 +469,19 @@ double FontSize(const TFont& font) {
 
 class WebWindow final : public TNativeWindow {
   public:
-    explicit WebWindow(TWindowEvents& events) : events_(events) {}
+    // `registered` is where the backend finds the window for its events; the window leaves it
+    // when it goes, so that no event finds it after.
+    WebWindow(TWindowEvents& events, WebWindow*& registered)
+        : events_(events), registered_(registered) {
+        registered_ = this;
+    }
+    ~WebWindow() override {
+        if (registered_ == this) {
+            registered_ = nullptr;
+        }
+    }
+    WebWindow(const WebWindow&) = delete;
+    WebWindow& operator=(const WebWindow&) = delete;
 
     TWindowEvents& Events() { return events_; }
 
@@ -476,24 +514,32 @@ class WebWindow final : public TNativeWindow {
     bool Shown() const override { return shown_; }
     double PixelRatio() const override { return fit_ ? fit_->Ratio : web_ratio(); }
 
-    std::optional<TPoint> ClientDeviceSize() const override {
-        if (!fit_) {
-            return std::nullopt;
-        }
-        return TPoint{fit_->Canvas.Width(), fit_->Canvas.Height()};
+    // The canvas's size, once the window has been fitted to the viewport, which it is before
+    // it shows.
+    TPoint ClientDeviceSize() const override {
+        return fit_ ? TPoint{fit_->Canvas.Width(), fit_->Canvas.Height()} : TPoint{};
     }
 
-    void Present(const TPixels& pixels, std::span<const TRect> rects) override {
-        web_size_canvas(pixels.Width, pixels.Height);
-        for (const TRect& rect : rects) {
-            const TRect r = Intersection(rect, {0, 0, pixels.Width, pixels.Height});
+    TPixelView BeginPaint(std::span<const TRect> rects) override {
+        const TPoint size = ClientDeviceSize();
+        if (frame_.Width != size.X || frame_.Height != size.Y) {
+            frame_.Reset(size.X, size.Y, OpaquePixel);
+        }
+        lent_.assign(rects.begin(), rects.end());
+        return frame_.View();
+    }
+
+    void EndPaint() override {
+        web_size_canvas(frame_.Width, frame_.Height);
+        for (const TRect& rect : lent_) {
+            const TRect r = Intersection(rect, {0, 0, frame_.Width, frame_.Height});
             if (r.Width() <= 0) {
                 continue;
             }
             rgba_.resize(static_cast<std::size_t>(r.Width()) * r.Height());
             std::uint32_t* to = rgba_.data();
             for (int y = r.Top; y < r.Bottom; ++y) {
-                const std::uint32_t* from = pixels.Row(y) + r.Left;
+                const std::uint32_t* from = frame_.Row(y) + r.Left;
                 for (int x = 0; x < r.Width(); ++x) {
                     // The module's memory is little-endian: red and blue change places, and
                     // the bytes come in the canvas's order, red, green, blue and alpha.
@@ -504,6 +550,7 @@ class WebWindow final : public TNativeWindow {
             web_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), r.Left, r.Top,
                         r.Width(), r.Height());
         }
+        lent_.clear();
         web_count_frame();
     }
 
@@ -557,6 +604,10 @@ class WebWindow final : public TNativeWindow {
     }
 
     TWindowEvents& events_;
+    WebWindow*& registered_;
+    // The frame the core paints into; the canvas shows what was handed back of it.
+    TPixels frame_;
+    std::vector<TRect> lent_;
     std::vector<std::uint32_t> rgba_;
     TPoint minimum_;
     std::optional<TViewportFit> fit_;
@@ -571,9 +622,7 @@ class WebBackend final : public TBackend {
     std::string ProgramPath() const override { return "quatrolle"; }
 
     std::unique_ptr<TNativeWindow> CreateNativeWindow(TWindowEvents& events) override {
-        auto window = std::make_unique<WebWindow>(events);
-        window_ = window.get();
-        return window;
+        return std::make_unique<WebWindow>(events, window_);
     }
 
     void ProcessPending() override { Dispatch(true); }
@@ -611,47 +660,28 @@ class WebBackend final : public TBackend {
                 static_cast<int>(std::ceil(metrics.Ascent + metrics.Descent))};
     }
 
-    void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
-                  const TFont& font, TColor color, TTextAlign align,
-                  const std::string& text) override {
-        const TRect changed =
-            Intersection(Intersection(clip, box), {0, 0, pixels.Width, pixels.Height});
-        if (changed.Width() <= 0) {
-            return;
-        }
-        // The text is drawn over a copy of what lies beneath it, so that its smoothed edges
-        // blend with it; the copy then goes back within the clip.
-        const int width = changed.Width();
-        const int height = changed.Height();
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-        for (int y = 0; y < height; ++y) {
-            const std::uint32_t* from = pixels.Row(changed.Top + y) + changed.Left;
-            std::uint8_t* to = rgba.data() + static_cast<std::size_t>(y) * width * 4;
-            for (int x = 0; x < width; ++x) {
-                to[4 * x] = static_cast<std::uint8_t>(from[x] >> 16);
-                to[4 * x + 1] = static_cast<std::uint8_t>(from[x] >> 8);
-                to[4 * x + 2] = static_cast<std::uint8_t>(from[x]);
-                to[4 * x + 3] = static_cast<std::uint8_t>(from[x] >> 24);
-            }
-        }
+    TTextMask RasteriseText(const TFont& font, double ratio, const std::string& text) override {
         const double size = FontSize(font) * ratio;
         const TextMetrics metrics = measures_.Measure(font, size, text);
-        double x = 0;
-        double top = 0;
-        if (align == TTextAlign::Centre) {
-            x = (box.Width() - metrics.Width) / 2;
-            top = (box.Height() - (metrics.Ascent + metrics.Descent)) / 2;
-        }
-        web_draw_text(rgba.data(), width, height, FamilyOf(font.Name), size, font.Bold, color.Red,
-                      color.Green, color.Blue, box.Left + x - changed.Left,
-                      box.Top + top + metrics.Ascent - changed.Top, text.c_str());
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* from = rgba.data() + static_cast<std::size_t>(y) * width * 4;
-            std::uint32_t* to = pixels.Row(changed.Top + y) + changed.Left;
-            for (int x = 0; x < width; ++x) {
-                to[x] = PackColor({from[4 * x], from[4 * x + 1], from[4 * x + 2]});
-            }
-        }
+        TTextMask mask;
+        mask.Advance = static_cast<int>(std::ceil(metrics.Width));
+        mask.LineHeight = static_cast<int>(std::ceil(metrics.Ascent + metrics.Descent));
+        // The mask holds the layout box and whatever the glyphs reach beyond it, and a pixel
+        // more on every side for their smoothed edges.
+        const auto reach = [](double beyond) {
+            return static_cast<int>(std::ceil(std::max(0.0, beyond))) + 1;
+        };
+        const int left = reach(metrics.InkLeft);
+        const int top = reach(metrics.InkAscent - metrics.Ascent);
+        const int right = reach(metrics.InkRight - mask.Advance);
+        const int bottom = reach(metrics.InkDescent - metrics.Descent);
+        mask.Origin = {left, top};
+        mask.Width = left + mask.Advance + right;
+        mask.Height = top + mask.LineHeight + bottom;
+        mask.Coverage.assign(static_cast<std::size_t>(mask.Width) * mask.Height, 0);
+        web_text_coverage(mask.Coverage.data(), mask.Width, mask.Height, FamilyOf(font.Name), size,
+                          font.Bold, left, top + metrics.Ascent, text.c_str());
+        return mask;
     }
 
     // The light palette of Windows' classic controls, which the window was designed with.
