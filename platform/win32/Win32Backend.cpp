@@ -1,9 +1,20 @@
-// The backend on the Win32 API: one top-level window per form showing the core's pixels
-// through GDI, the thread's message queue as the event loop, MessageBoxW as the modal box and
-// GDI fonts for text.
+// The backend on the Win32 API, for Windows:
+// - one top-level window per form, whose frame is a DIB section that the core paints into
+//   and that GDI copies to the window, and again on WM_PAINT without asking the core;
+// - the client area's size in device pixels, the ratio from the window's DPI, and its changes;
+// - mouse messages, double clicks among them, and the pointer messages of fingers and pens
+//   (TouchInput.h), and the mouse's capture;
+// - the window placed by the frame the user sees, its minimum size, its close box, and the
+//   session's end;
+// - the thread's message queue as the event loop, woken by a message-only window, with the
+//   system's timer at a millisecond for the pauses;
+// - MessageBoxW as the modal box, centred on its owner's monitor, and closed once abandoned;
+// - GDI's fonts for measuring text and for its coverage (GdiText.h), and the system's colours.
 
 #include "platform/Backend.h"
-#include "platform/Stretch.h"
+#include "platform/win32/Extents.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/GdiText.h"
 #include "platform/win32/TouchInput.h"
 
 #include <windows.h>
@@ -12,22 +23,19 @@
 #include <mmsystem.h>
 #include <windowsx.h>
 
-#include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <optional>
-#include <tuple>
-
-// windows.h names DrawTextW this way, which would rename the backend's own DrawText.
-#undef DrawText
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr double DefaultDpi = USER_DEFAULT_SCREEN_DPI;
 constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD WindowExStyle = 0;
 constexpr wchar_t WindowClassName[] = L"QuatrolleWindow";
@@ -39,18 +47,6 @@ constexpr WORD ProgramIconId = 1;
 constexpr UINT WakeMessage = WM_APP + 1;
 // The class Windows gives every dialog box, the message box among them.
 constexpr wchar_t DialogClassName[] = L"#32770";
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-    return wide;
-}
 
 std::string Narrow(const std::wstring& text) {
     if (text.empty()) {
@@ -64,31 +60,26 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
-int ToDevice(int logical, double ratio) {
-    return static_cast<int>(std::lround(logical * ratio));
-}
-
-int ToLogical(int device, double ratio) {
-    return static_cast<int>(std::lround(device / ratio));
-}
-
-// Copies a rectangle of the pixels to the same place of the device context. The bitmap
-// handed to GDI starts at the rectangle's first row, so that the source's vertical origin,
-// which GDI counts differently for top-down bitmaps, never matters.
-void BlitPixels(HDC dc, const TPixels& pixels, const TRect& rect) {
-    const TRect r = Intersection(rect, {0, 0, pixels.Width, pixels.Height});
-    if (r.Width() <= 0) {
-        return;
+// Without a window the game cannot go on, and none of it has been shown: the program says
+// why on its standard error, where a console or whatever started it sees it, and ends. It
+// shows no box, which would most likely fail as the window did.
+[[noreturn]] void EndForWantOf(const char* what) {
+    const DWORD error = GetLastError();
+    char reason[256] = "";
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reason, sizeof reason, nullptr);
+    // The system's text ends with a line break of its own.
+    while (length > 0 && std::isspace(static_cast<unsigned char>(reason[length - 1]))) {
+        reason[--length] = '\0';
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = pixels.Width;
-    info.bmiHeader.biHeight = -r.Height();  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    StretchDIBits(dc, r.Left, r.Top, r.Width(), r.Height(), r.Left, 0, r.Width(), r.Height(),
-                  pixels.Row(r.Top), &info, DIB_RGB_COLORS, SRCCOPY);
+    std::fprintf(stderr, "quatrolle: could not make %s: error %lu %s\n", what, error, reason);
+    std::exit(EXIT_FAILURE);
+}
+
+// Copies a rectangle of device pixels from one device context to the same place of another.
+void Copy(HDC to, HDC from, const RECT& rect) {
+    BitBlt(to, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, from, rect.left,
+           rect.top, SRCCOPY);
 }
 
 // The keys held, as a pointer message without them in its parameters has them.
@@ -240,20 +231,25 @@ std::optional<RECT> VisibleFrame(HWND window, const RECT& outer) {
     return frame;
 }
 
+RECT ToRect(const TRect& rect) {
+    return {rect.Left, rect.Top, rect.Right, rect.Bottom};
+}
+
 class Win32Window final : public TNativeWindow {
   public:
     explicit Win32Window(TWindowEvents& events) : events_(events) {
         hwnd_ = CreateWindowExW(WindowExStyle, WindowClassName, L"", WindowStyle, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), this);
+        if (!hwnd_) {
+            EndForWantOf("the game's window");
+        }
         ready_ = true;
     }
 
     ~Win32Window() override {
-        if (hwnd_) {
-            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-            DestroyWindow(hwnd_);
-        }
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
     }
 
     HWND Handle() const { return hwnd_; }
@@ -276,7 +272,7 @@ class Win32Window final : public TNativeWindow {
     void Show(int left, int top) override {
         // Screen coordinates are device pixels; the position is given in logical ones, which
         // on the primary monitor the system's ratio turns into device pixels.
-        const double systemRatio = GetDpiForSystem() / DefaultDpi;
+        const double systemRatio = RatioOfDpi(GetDpiForSystem());
         const POINT corner{ToDevice(left, systemRatio), ToDevice(top, systemRatio)};
         MoveFrameTo(corner);
         ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -288,32 +284,48 @@ class Win32Window final : public TNativeWindow {
 
     bool Shown() const override { return IsWindowVisible(hwnd_) != FALSE; }
 
-    double PixelRatio() const override { return GetDpiForWindow(hwnd_) / DefaultDpi; }
+    double PixelRatio() const override { return RatioOfDpi(GetDpiForWindow(hwnd_)); }
 
-    // The logical size WM_SIZE tells the form is rounded; the pixels cover the device size.
-    std::optional<TPoint> ClientDeviceSize() const override {
-        RECT client{};
-        if (!GetClientRect(hwnd_, &client) || client.right <= 0 || client.bottom <= 0) {
-            return std::nullopt;
+    // A minimised window has no client area; its frame keeps the size it had, for the
+    // window's return.
+    TPoint ClientDeviceSize() const override {
+        if (IsIconic(hwnd_) && frame_) {
+            return {frame_->View().Width, frame_->View().Height};
         }
-        return TPoint{client.right, client.bottom};
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        return FrameSize(client.right, client.bottom, PixelRatio());
     }
 
-    void Present(const TPixels& pixels, std::span<const TRect> rects) override {
-        shown_ = &pixels;
+    TPixelView BeginPaint(std::span<const TRect> rects) override {
+        lent_.assign(rects.begin(), rects.end());
+        if (!FitFrame()) {
+            return {};
+        }
+        // GDI may not yet have finished copying the frame to the window.
+        GdiFlush();
+        return frame_->View();
+    }
+
+    void EndPaint() override {
+        const std::vector<TRect> rects = std::exchange(lent_, {});
+        if (!frame_) {
+            return;
+        }
         HDC dc = GetDC(hwnd_);
+        if (!dc) {
+            // The frame holds them, and WM_PAINT shows them once the window can be drawn on.
+            for (const TRect& rect : rects) {
+                const RECT r = ToRect(rect);
+                InvalidateRect(hwnd_, &r, FALSE);
+            }
+            return;
+        }
         for (const TRect& rect : rects) {
-            BlitPixels(dc, pixels, rect);
+            Copy(dc, frame_->Dc(), ToRect(rect));
         }
         ReleaseDC(hwnd_, dc);
         GdiFlush();
-    }
-
-    // Windows hands posted messages to the window ahead of the input that was waiting when
-    // they were posted, which is what the game's own messages need.
-    bool Post(unsigned msg, int wParam, int lParam) override {
-        return PostMessageW(hwnd_, msg, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) !=
-               FALSE;
     }
 
     void SetCapture(bool captured) override {
@@ -341,6 +353,21 @@ class Win32Window final : public TNativeWindow {
     }
 
   private:
+    // Gives the frame the client area's device size, keeping the pixels the old and new sizes
+    // share until the core paints the new frame. False if there is no room for it.
+    bool FitFrame() {
+        const TPoint size = ClientDeviceSize();
+        if (frame_ && frame_->View().Width == size.X && frame_->View().Height == size.Y) {
+            return true;
+        }
+        std::optional<TDib> fitted = TDib::Make(size.X, size.Y);
+        if (fitted && frame_) {
+            Copy(fitted->Dc(), frame_->Dc(), {0, 0, size.X, size.Y});
+        }
+        frame_ = std::move(fitted);
+        return frame_.has_value();
+    }
+
     // Puts the top-left corner of the frame the user sees at a point of the screen.
     void MoveFrameTo(POINT corner) {
         RECT outer{};
@@ -358,8 +385,8 @@ class Win32Window final : public TNativeWindow {
 
     SIZE OuterSize(int clientWidth, int clientHeight) const {
         const UINT dpi = GetDpiForWindow(hwnd_);
-        const double ratio = dpi / DefaultDpi;
-        RECT rect{0, 0, ToDevice(clientWidth, ratio), ToDevice(clientHeight, ratio)};
+        const double ratio = RatioOfDpi(dpi);
+        RECT rect{0, 0, DeviceExtent(clientWidth, ratio), DeviceExtent(clientHeight, ratio)};
         AdjustWindowRectExForDpi(&rect, WindowStyle, FALSE, WindowExStyle, dpi);
         return {rect.right - rect.left, rect.bottom - rect.top};
     }
@@ -411,15 +438,19 @@ class Win32Window final : public TNativeWindow {
                 return 0;
             }
             case WM_SIZE:
+                // The message's own size has 16 bits a side; the client rectangle has them all.
                 if (wParam != SIZE_MINIMIZED) {
+                    FitFrame();
+                    RECT client{};
+                    GetClientRect(hwnd, &client);
                     const double ratio = PixelRatio();
-                    events_.ClientResized(ToLogical(LOWORD(lParam), ratio),
-                                          ToLogical(HIWORD(lParam), ratio));
+                    events_.ClientResized(LogicalExtent(client.right, ratio),
+                                          LogicalExtent(client.bottom, ratio));
                 }
                 return 0;
             case WM_DPICHANGED: {
-                // The form paints at the new ratio first, so that the resize that follows
-                // finds its pixels already at the new scale.
+                // The form takes the new ratio first, so that the resize that follows is
+                // painted at it.
                 events_.PixelRatioChanged();
                 const auto* suggested = reinterpret_cast<const RECT*>(lParam);
                 SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
@@ -428,23 +459,19 @@ class Win32Window final : public TNativeWindow {
                 return 0;
             }
             case WM_PAINT: {
+                // The frame holds what the core painted last, so the core is not asked.
                 PAINTSTRUCT paint;
-                HDC dc = BeginPaint(hwnd, &paint);
-                if (shown_) {
-                    const RECT& r = paint.rcPaint;
-                    BlitPixels(dc, *shown_, {r.left, r.top, r.right, r.bottom});
+                if (HDC dc = ::BeginPaint(hwnd, &paint); dc && frame_) {
+                    Copy(dc, frame_->Dc(), paint.rcPaint);
                 }
-                EndPaint(hwnd, &paint);
+                ::EndPaint(hwnd, &paint);
                 return 0;
             }
             case WM_ERASEBKGND:
-                // The pixels cover the client area; erasing first would make it flicker.
+                // The frame covers the client area; erasing first would make it flicker.
                 return 1;
             case WM_CLOSE:
                 events_.CloseRequested();
-                return 0;
-            case WM_USER:
-                events_.MessagePosted(message, static_cast<int>(wParam), static_cast<int>(lParam));
                 return 0;
             case WM_QUERYENDSESSION:
                 return TRUE;
@@ -464,7 +491,9 @@ class Win32Window final : public TNativeWindow {
     HWND hwnd_ = nullptr;
     SIZE minClient_{0, 0};
     TTouchContact touch_;
-    const TPixels* shown_ = nullptr;
+    // The client area's pixels, once it has a size, and the rectangles lent of them.
+    std::optional<TDib> frame_;
+    std::vector<TRect> lent_;
     bool ready_ = false;
 };
 
@@ -504,6 +533,9 @@ class Win32Backend final : public TBackend {
         RegisterClassExW(&wakeClass);
         wakeWindow_ = CreateWindowExW(0, WakeClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                       instance, nullptr);
+        if (!wakeWindow_) {
+            EndForWantOf("the window that wakes the event loop");
+        }
 
         // The pause between frames of a falling disc is a few milliseconds; the default
         // timer period of 15.6 ms would stretch every one of them.
@@ -512,12 +544,7 @@ class Win32Backend final : public TBackend {
 
     ~Win32Backend() override {
         timeEndPeriod(1);
-        for (const auto& [key, font] : fonts_) {
-            DeleteObject(font);
-        }
-        if (wakeWindow_) {
-            DestroyWindow(wakeWindow_);
-        }
+        DestroyWindow(wakeWindow_);
     }
 
     std::string ProgramPath() const override {
@@ -583,74 +610,11 @@ class Win32Backend final : public TBackend {
     }
 
     TTextSize MeasureText(const TFont& font, const std::string& text) override {
-        HDC dc = CreateCompatibleDC(nullptr);
-        const HGDIOBJ before = SelectObject(dc, FontFor(font, 1.0));
-        const std::wstring wide = Widen(text);
-        SIZE size{0, 0};
-        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, before);
-        DeleteDC(dc);
-        return {static_cast<int>(size.cx), static_cast<int>(std::max(size.cy, metrics.tmHeight))};
+        return text_.Measure(font, text);
     }
 
-    void DrawText(TPixels& pixels, const TRect& clip, const TRect& box, double ratio,
-                  const TFont& font, TColor color, TTextAlign align,
-                  const std::string& text) override {
-        const TRect changed =
-            Intersection(Intersection(clip, box), {0, 0, pixels.Width, pixels.Height});
-        if (changed.Width() <= 0 || box.Width() <= 0 || box.Height() <= 0) {
-            return;
-        }
-        // GDI draws the text onto a copy of the pixels beneath it, so that its smoothed edges
-        // blend with what is there; the copy then goes back within the clip.
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = box.Width();
-        info.bmiHeader.biHeight = -box.Height();
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!bitmap) {
-            return;
-        }
-        auto* canvas = static_cast<std::uint32_t*>(bits);
-        auto CanvasRow = [&](int y) {
-            return canvas + static_cast<std::size_t>(y - box.Top) * box.Width() - box.Left;
-        };
-        for (int y = changed.Top; y < changed.Bottom; ++y) {
-            std::copy(pixels.Row(y) + changed.Left, pixels.Row(y) + changed.Right,
-                      CanvasRow(y) + changed.Left);
-        }
-
-        HDC dc = CreateCompatibleDC(nullptr);
-        const HGDIOBJ bitmapBefore = SelectObject(dc, bitmap);
-        const HGDIOBJ fontBefore = SelectObject(dc, FontFor(font, ratio));
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(color.Red, color.Green, color.Blue));
-        RECT area{0, 0, box.Width(), box.Height()};
-        const UINT placement =
-            align == TTextAlign::Centre ? DT_CENTER | DT_VCENTER : DT_LEFT | DT_TOP;
-        std::wstring wide = Widen(text);
-        DrawTextW(dc, wide.data(), static_cast<int>(wide.size()), &area,
-                  DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | placement);
-        GdiFlush();
-        SelectObject(dc, fontBefore);
-        SelectObject(dc, bitmapBefore);
-        DeleteDC(dc);
-
-        // GDI clears the top byte of the pixels it draws text on.
-        for (int y = changed.Top; y < changed.Bottom; ++y) {
-            const std::uint32_t* from = CanvasRow(y);
-            std::uint32_t* to = pixels.Row(y);
-            for (int x = changed.Left; x < changed.Right; ++x) {
-                to[x] = from[x] | OpaquePixel;
-            }
-        }
-        DeleteObject(bitmap);
+    TTextMask RasteriseText(const TFont& font, double ratio, const std::string& text) override {
+        return text_.Rasterise(font, ratio, text);
     }
 
     TColor SystemColor(TSystemColor color) override {
@@ -673,27 +637,8 @@ class Win32Backend final : public TBackend {
         return COLOR_BTNFACE;
     }
 
-    // A font's height is the height of its characters' cell without the leading, in
-    // logical pixels, as the window was designed; GDI takes it as a negative height.
-    // MS Sans Serif is a bitmap font drawn for a few small sizes, which turns coarse at
-    // 150 % and 200 %; Microsoft Sans Serif is its outline successor with the same shapes
-    // and metrics, and every Windows has it.
-    HFONT FontFor(const TFont& font, double ratio) {
-        const int height = std::max(1, ToDevice(font.Height, ratio));
-        const auto key = std::make_tuple(font.Name, height, font.Bold);
-        if (const auto found = fonts_.find(key); found != fonts_.end()) {
-            return found->second;
-        }
-        const HFONT created = CreateFontW(
-            -height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-            OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-            Widen(font.Name == "MS Sans Serif" ? "Microsoft Sans Serif" : font.Name).c_str());
-        fonts_.emplace(key, created);
-        return created;
-    }
-
     HWND wakeWindow_ = nullptr;
-    std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
+    TGdiText text_;
 };
 
 }  // namespace

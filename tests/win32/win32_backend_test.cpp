@@ -1,6 +1,8 @@
 // The Win32 backend's own tests, run under Wine at several of Windows' scales: the window
-// paints every device pixel of its client area at any size, its pixels are opaque, and the
-// pointer messages of fingers and pens become the window's pointer input.
+// shows every device pixel of its client area at any size from the frame it lends, and shows
+// it again without the core; text comes as coverage; a window the system refuses ends the
+// program; sizes stay within what 32 bits hold; and the pointer messages of fingers and pens
+// become the window's pointer input.
 
 // The core comes first: windows.h makes macros of names it declares itself.
 #include "platform/Forms.h"
@@ -9,12 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/win32/Extents.h"
+#include "platform/win32/Gdi.h"
 #include "platform/win32/TouchInput.h"
 
 namespace {
@@ -25,30 +32,35 @@ constexpr char Caption[] = "Every pixel";
 
 // The window's client area as it is on screen, in device pixels, as 0x00RRGGBB.
 std::vector<std::uint32_t> ShownPixels(HWND window, int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(nullptr);
-    const HGDIOBJ before = SelectObject(memory, bitmap);
+    std::optional<TDib> copy = TDib::Make(width, height);
+    if (!copy) {
+        ADD_FAILURE() << "no bitmap of " << width << " x " << height;
+        return {};
+    }
     HDC screen = GetDC(window);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(copy->Dc(), 0, 0, width, height, screen, 0, 0, SRCCOPY);
     ReleaseDC(window, screen);
     GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> shown(first, first + static_cast<std::size_t>(width) * height);
+    const TPixelView view = copy->View();
+    std::vector<std::uint32_t> shown(view.Data, view.Data + std::size_t(width) * height);
     for (std::uint32_t& pixel : shown) {
         pixel &= 0xFFFFFF;
     }
-    SelectObject(memory, before);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
     return shown;
+}
+
+// The frame the window keeps for its client area, as the core painted it last: this window
+// lends it as it is.
+std::vector<std::uint32_t> FramePixels(TNativeWindow& window, TPoint& size) {
+    size = window.ClientDeviceSize();
+    const TRect whole{0, 0, size.X, size.Y};
+    const TPixelView frame = window.BeginPaint(std::span(&whole, 1));
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < frame.Height; ++y) {
+        pixels.insert(pixels.end(), frame.Row(y), frame.Row(y) + frame.Width);
+    }
+    window.EndPaint();
+    return pixels;
 }
 
 void FillClientArea(HWND window, COLORREF colour) {
@@ -72,7 +84,8 @@ void ResizeClientArea(HWND window, int width, int height) {
 }
 
 // A window laid out as the game's is at its edges: a strip along the top, a panel along the
-// right and one along the bottom, each with a raised edge, and a navy area in the middle.
+// right and one along the bottom, each with a raised edge, and a navy view in the middle that
+// counts its paints.
 class WindowEdgesTest : public testing::Test {
   protected:
     WindowEdgesTest() : application_("quatrolle") {
@@ -86,9 +99,14 @@ class WindowEdgesTest : public testing::Test {
         panel(TAlign::alTop, 0, 52)->SetCaption("Joueur 1");
         panel(TAlign::alBottom, 0, 41)->SetCaption("0");
         panel(TAlign::alRight, 142, 0);
-        TPanel* middle = panel(TAlign::alClient, 0, 0);
-        middle->BevelOuter = TBevelCut::bvNone;
-        middle->Color = clNavy;
+        auto* view = new TPaintBox(&form_);
+        view->Align = TAlign::alClient;
+        view->OnPaint = [this, view](TObject*) {
+            ++viewPaints_;
+            view->Canvas.Brush.Color = clNavy;
+            view->Canvas.Pen.Color = clNavy;
+            view->Canvas.Rectangle(0, 0, view->Width(), view->Height());
+        };
         form_.SetDesignBounds(10, 10, 696, 442);
         form_.ShowAtDesignPlace();
         Application->ProcessMessages();
@@ -98,6 +116,7 @@ class WindowEdgesTest : public testing::Test {
     TApplication application_;
     TForm form_;
     HWND window_ = nullptr;
+    int viewPaints_ = 0;
 };
 
 // Client sizes a little larger than the window's designed one at the present scale, odd and
@@ -129,17 +148,18 @@ TEST_F(WindowEdgesTest, EveryDevicePixelOfTheClientAreaIsTheWindowsAtEverySize) 
         ASSERT_EQ(client.bottom, size.cy);
 
         // A pixel is left unpainted where it still shows the fill, or where the window's
-        // pixels do not reach it.
+        // frame does not reach it.
         const std::vector<std::uint32_t> shown = ShownPixels(window_, size.cx, size.cy);
-        const TPixels& pixels = form_.Pixels();
+        TPoint frameSize;
+        const std::vector<std::uint32_t> frame = FramePixels(*form_.NativeWindow(), frameSize);
         int unpainted = 0;
         int differing = 0;
         for (int y = 0; y < size.cy; ++y) {
             for (int x = 0; x < size.cx; ++x) {
                 const std::uint32_t seen = shown[static_cast<std::size_t>(y) * size.cx + x];
-                if (x >= pixels.Width || y >= pixels.Height || seen == 0xFF00FF) {
+                if (x >= frameSize.X || y >= frameSize.Y || seen == 0xFF00FF) {
                     ++unpainted;
-                } else if (seen != (pixels.Row(y)[x] & 0xFFFFFF)) {
+                } else if (seen != (frame[std::size_t(y) * frameSize.X + x] & 0xFFFFFF)) {
                     ++differing;
                 }
             }
@@ -155,13 +175,185 @@ TEST_F(WindowEdgesTest, EveryDevicePixelOfTheClientAreaIsTheWindowsAtEverySize) 
         sizes.front().cy, sizes.back().cx, sizes.back().cy, sizesWithUnpainted);
 }
 
-TEST_F(WindowEdgesTest, TheWindowsPixelsAreOpaqueUnderItsText) {
-    const TPixels& pixels = form_.Pixels();
+TEST_F(WindowEdgesTest, TheWindowShowsItsFrameAgainWithoutTheCore) {
+    ASSERT_NE(window_, nullptr);
+    TPoint size;
+    const std::vector<std::uint32_t> frame = FramePixels(*form_.NativeWindow(), size);
+    const int paintsBefore = viewPaints_;
+    FillClientArea(window_, Unpainted);
+    InvalidateRect(window_, nullptr, FALSE);
+    UpdateWindow(window_);
+    GdiFlush();
+
+    const std::vector<std::uint32_t> shown = ShownPixels(window_, size.X, size.Y);
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        differing += shown[i] != (frame[i] & 0xFFFFFF);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(viewPaints_, paintsBefore);
+}
+
+TEST_F(WindowEdgesTest, TheFramesPixelsAreOpaqueUnderItsText) {
+    TPoint size;
+    const std::vector<std::uint32_t> frame = FramePixels(*form_.NativeWindow(), size);
+    ASSERT_EQ(frame.size(), std::size_t(size.X) * size.Y);
     int transparent = 0;
-    for (const std::uint32_t pixel : pixels.Data) {
+    for (const std::uint32_t pixel : frame) {
         transparent += (pixel & OpaquePixel) != OpaquePixel;
     }
     EXPECT_EQ(transparent, 0);
+}
+
+// Texts of the game's fonts at ratios Windows offers.
+// Small sizes keep sharp edges where the font's own table of sizes asks for them, as the
+// Liberation fonts that Wine puts in place of the game's do up to about 17 pixels.
+struct TextCase {
+    const char* name;
+    TFont font;
+    double ratio;
+    const char* text;
+    bool smoothed;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const TextCase kTexts[] = {
+    {"a_caption_at_100_percent", {.Name = "MS Sans Serif", .Height = 11}, 1.0, "Joueur 1", false},
+    {"a_caption_at_150_percent", {.Name = "MS Sans Serif", .Height = 11}, 1.5, "Joueur 2", false},
+    {"a_bold_count_at_200_percent",
+     {.Name = "MS Sans Serif", .Height = 16, .Bold = true},
+     2.0,
+     "42",
+     true},
+    {"an_accented_turn_at_250_percent",
+     {.Name = "Times New Roman", .Height = 24},
+     2.5,
+     "égalité",
+     true},
+};
+
+class TextCoverageTest : public testing::TestWithParam<TextCase> {
+  protected:
+    TApplication application_{"quatrolle"};
+};
+
+TEST_P(TextCoverageTest, TheMaskCoversTheGlyphsInTheLayoutBoxOfTheFontAtTheRatio) {
+    const TextCase& c = GetParam();
+    TBackend& backend = Application->Backend();
+    const TTextMask mask = backend.RasteriseText(c.font, c.ratio, c.text);
+
+    // The layout box is the text's size in the same font made as large as the ratio makes it.
+    TFont scaled = c.font;
+    scaled.Height = static_cast<int>(std::lround(c.font.Height * c.ratio));
+    const TTextSize size = backend.MeasureText(scaled, c.text);
+    EXPECT_EQ(mask.Advance, size.Width);
+    EXPECT_EQ(mask.LineHeight, size.Height);
+
+    ASSERT_EQ(mask.Coverage.size(), std::size_t(mask.Width) * mask.Height);
+    EXPECT_GE(mask.Origin.X, 0);
+    EXPECT_GE(mask.Origin.Y, 0);
+    EXPECT_LE(mask.Origin.X + mask.Advance, mask.Width);
+    EXPECT_LE(mask.Origin.Y + mask.LineHeight, mask.Height);
+
+    // Glyphs cover some pixels whole, and their edges are smoothed in grey at the larger sizes.
+    const auto count = [&](auto which) {
+        return std::count_if(mask.Coverage.begin(), mask.Coverage.end(), which);
+    };
+    EXPECT_GT(count([](std::uint8_t c) { return c == 255; }), 0);
+    if (c.smoothed) {
+        EXPECT_GT(count([](std::uint8_t c) { return c > 0 && c < 255; }), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextCoverageTest, testing::ValuesIn(kTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextCoverage, ASpaceHasAnAdvanceButCoversNothing) {
+    TApplication application("quatrolle");
+    const TTextMask mask =
+        Application->Backend().RasteriseText({.Name = "MS Sans Serif", .Height = 11}, 2.0, " ");
+    EXPECT_GT(mask.Advance, 0);
+    EXPECT_TRUE(std::all_of(mask.Coverage.begin(), mask.Coverage.end(),
+                            [](std::uint8_t c) { return c == 0; }));
+}
+
+// Client extents in logical pixels, as the core asks for them, in the device pixels of the
+// window, which Windows keeps in 32-bit LONGs.
+struct ExtentCase {
+    const char* name;
+    int logical;
+    double ratio;
+    int device;
+};
+
+const ExtentCase kExtents[] = {
+    {"the_designed_width_at_100_percent", 688, 1.0, 688},
+    {"half_a_pixel_rounds_away_from_zero", 5, 1.5, 8},
+    {"the_largest_client_area_at_250_percent", MaxClientExtent, 2.5, 40960},
+    {"beyond_the_largest_is_the_largest", 1'000'000'000, 2.5, 40960},
+    {"below_zero_is_none", -20, 2.0, 0},
+};
+
+TEST(Extents, AClientExtentStaysWithinWhatTheCorePaintsInDevicePixels) {
+    for (const ExtentCase& c : kExtents) {
+        EXPECT_EQ(DeviceExtent(c.logical, c.ratio), c.device) << c.name;
+    }
+}
+
+TEST(Extents, ConversionsOutOfRangeStopAtTheEndsOfAnInt) {
+    EXPECT_EQ(ToDevice(INT_MAX, 2.0), INT_MAX);
+    EXPECT_EQ(ToDevice(INT_MIN, 2.0), INT_MIN);
+    EXPECT_EQ(ToDevice(-5, 1.5), -8);
+    EXPECT_EQ(LogicalExtent(41, 1.5), 27);
+    EXPECT_EQ(LogicalExtent(LONG_MAX, 0.75), INT_MAX);
+    EXPECT_EQ(LogicalExtent(-3, 1.0), 0);
+}
+
+TEST(Extents, TheFrameCoversTheClientAreaUpToTheLargestTheCorePaints) {
+    EXPECT_EQ(FrameSize(1377, 817, 2.0), (TPoint{1377, 817}));
+    EXPECT_EQ(FrameSize(50000, 300, 2.0), (TPoint{32768, 300}));
+    EXPECT_EQ(FrameSize(-1, 0, 1.0), (TPoint{0, 0}));
+}
+
+TEST(Extents, AWindowThatGivesNoResolutionHasTheDefaultOne) {
+    EXPECT_EQ(RatioOfDpi(0), 1.0);
+    EXPECT_EQ(RatioOfDpi(96), 1.0);
+    EXPECT_EQ(RatioOfDpi(240), 2.5);
+}
+
+TEST(FrameBitmap, ABitmapWhoseBytesOverflowThirtyTwoBitsIsRefused) {
+    EXPECT_TRUE(TDib::Make(1, 1));
+    EXPECT_FALSE(TDib::Make(0, 5));
+    EXPECT_FALSE(TDib::Make(32768, 32768));
+}
+
+// Refuses the game's windows as they are made, as a system out of room for them would.
+LRESULT CALLBACK RefuseGameWindows(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        wchar_t className[32] = {};
+        GetClassNameW(reinterpret_cast<HWND>(wParam), className, 32);
+        if (std::wcscmp(className, L"QuatrolleWindow") == 0) {
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(WindowCreationDeathTest, AWindowTheSystemRefusesEndsTheProgramSayingWhy) {
+    EXPECT_EXIT(
+        {
+            SetWindowsHookExW(WH_CBT, RefuseGameWindows, nullptr, GetCurrentThreadId());
+            TApplication application("quatrolle");
+            TForm form;
+            form.ShowAtDesignPlace();
+            std::fprintf(stderr, "the form went on at ratio %g\n", form.PixelRatio());
+            std::fflush(stderr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "quatrolle: could not make the game's window");
 }
 
 // One pointer message of a finger or a pen, with its flags as Windows packs them.
