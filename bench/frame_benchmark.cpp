@@ -45,9 +45,7 @@ void SettleUntil(Condition&& arrived) {
     SettleEvents();
 }
 
-// Resizes the game's QWindow or the floor's widget, and waits until the size has arrived.
-template <typename Window>
-void ResizeWindow(Window* window, int width, int height) {
+void ResizeWindow(QWidget* window, int width, int height) {
     window->resize(width, height);
     SettleUntil([&] { return window->size() == QSize(width, height); });
 }
@@ -57,6 +55,13 @@ floorwindow::Window* floorWindow = nullptr;
 // The QWindow that shows the game's window.
 QWindow* GameWindow() {
     return QtWindowOf(Form1->NativeWindow());
+}
+
+// A QWindow takes its new size at once, and its form only once the window system has
+// answered with the resize, so the wait is for the form.
+void ResizeGame(int width, int height) {
+    GameWindow()->resize(width, height);
+    SettleUntil([&] { return Form1->Width() == width && Form1->Height() == height; });
 }
 
 bool BoardViewIs(int width, int height) {
@@ -87,8 +92,7 @@ void ShowOnly(Measured measured) {
 bool SizeGameBoardView(int width, int height) {
     constexpr int SidePanelWidth = 142;
     constexpr int CounterPanelHeight = 41;
-    ResizeWindow(GameWindow(), width + SidePanelWidth,
-                 height + height / rules::Rows + CounterPanelHeight);
+    ResizeGame(width + SidePanelWidth, height + height / rules::Rows + CounterPanelHeight);
     for (int i = 0; i < 10 && !BoardViewIs(width, height); ++i) {
         Form1->FormResize(Form1);
         SettleEvents();
@@ -146,7 +150,7 @@ void PlayColumn(int column) {
 // and sleeping 1 ms; the CPU time is the whole process's.
 void GameFalls(benchmark::State& state) {
     ShowOnly(Measured::Game);
-    ResizeWindow(GameWindow(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ResizeGame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto& pause = TForm1Probe::Pause(*Form1);
     const auto gamePause = pause;
     pause = [] {
@@ -168,7 +172,7 @@ void GameFalls(benchmark::State& state) {
 // One fall from the top to the bottom row, with the game's own pauses.
 void WholeFall(benchmark::State& state) {
     ShowOnly(Measured::Game);
-    ResizeWindow(GameWindow(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ResizeGame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         PlayColumn(3);
         state.PauseTiming();
