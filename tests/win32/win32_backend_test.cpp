@@ -280,6 +280,21 @@ TEST(TextCoverage, ASpaceHasAnAdvanceButCoversNothing) {
                             [](std::uint8_t c) { return c == 0; }));
 }
 
+TEST(TextCoverage, InkBeyondTheLayoutBoxIsKeptWithTheBoxMovedIntoTheMask) {
+    TApplication application("quatrolle");
+    // A serif j's tail reaches left of where the text begins.
+    const TTextMask mask =
+        Application->Backend().RasteriseText({.Name = "Times New Roman", .Height = 24}, 2.5, "j");
+    ASSERT_GT(mask.Origin.X, 0);
+    int inkLeftOfTheBox = 0;
+    for (int y = 0; y < mask.Height; ++y) {
+        for (int x = 0; x < mask.Origin.X; ++x) {
+            inkLeftOfTheBox += mask.Coverage[std::size_t(y) * mask.Width + x] != 0;
+        }
+    }
+    EXPECT_GT(inkLeftOfTheBox, 0);
+}
+
 // Client extents in logical pixels, as the core asks for them, in the device pixels of the
 // window, which Windows keeps in 32-bit LONGs.
 struct ExtentCase {
@@ -327,7 +342,8 @@ TEST(Extents, AWindowThatGivesNoResolutionHasTheDefaultOne) {
 TEST(FrameBitmap, ABitmapWhoseBytesOverflowThirtyTwoBitsIsRefused) {
     EXPECT_TRUE(TDib::Make(1, 1));
     EXPECT_FALSE(TDib::Make(0, 5));
-    EXPECT_FALSE(TDib::Make(32768, 32768));
+    // 23171 x 23171 pixels of 4 bytes are 2147580964 bytes, just beyond the most an int counts.
+    EXPECT_FALSE(TDib::Make(23171, 23171));
 }
 
 // Refuses the game's windows as they are made, as a system out of room for them would.
