@@ -505,12 +505,6 @@ class QtBackend : public TBackend {
         // Some styles put an icon on the OK button; the box shows its text alone.
         box.button(QMessageBox::Ok)->setIcon(QIcon());
         box.setWindowModality(Qt::ApplicationModal);
-        if (ownerWindow) {
-            // The owner keeps the box above it in the window manager's eyes, lists it under
-            // the game and offers no way to minimise it on its own.
-            box.winId();
-            box.windowHandle()->setTransientParent(ownerWindow);
-        }
         box.adjustSize();
         const QScreen* screen =
             ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen();
@@ -520,6 +514,13 @@ class QtBackend : public TBackend {
         QMargins frame =
             ownerWindow && ownerWindow->isVisible() ? ownerWindow->frameMargins() : QMargins();
         CentreOn(screen, box, frame);
+        if (ownerWindow) {
+            // The owner keeps the box above it in the window manager's eyes, lists it under
+            // the game and offers no way to minimise it on its own. The box's own window is
+            // made once it has its place, so that it is made on the owner's screen.
+            box.winId();
+            box.windowHandle()->setTransientParent(ownerWindow);
+        }
         box.show();
         while (box.isVisible() && !abandoned()) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
