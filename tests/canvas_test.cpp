@@ -123,6 +123,10 @@ struct OverlapCase {
     TRect source;
 };
 
+void PrintTo(const OverlapCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // Areas of one bitmap that overlap, either way and stretched.
 const OverlapCase kOverlaps[] = {
     {"down", {0, 1, 5, 4}, {0, 0, 5, 3}},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,10 @@ struct ParentCase {
     bool labelFirst;
     const char* error;  // nothing when the definition holds
 };
+
+void PrintTo(const ParentCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const ParentCase kParents[] = {
     {"named_parents_hold_their_children", "SmallForm", "Panel1", false, nullptr},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct BlendCase {
     std::uint8_t coverage;
     TColor expected;
 };
+
+void PrintTo(const BlendCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Each channel is (ink * coverage + beneath * (255 - coverage)) / 255, to the nearest.
 const BlendCase kBlends[] = {
@@ -87,6 +92,10 @@ struct PlaceCase {
     TTextAlign align;
     TPoint expected;  // the mask's top-left pixel
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const PlaceCase kPlaces[] = {
     {"top_left_puts_the_layout_box_at_the_corner", {20, 30, 40, 40}, TTextAlign::TopLeft, {19, 28}},
