@@ -167,7 +167,8 @@ TEST_F(CaptionTest, APanelCentresItsCaption) {
 
 // A label without a font of its own writes in its parent's, and is exactly as wide as the
 // text: the screen shows the text as the system draws it in the parent's font, uncut, over
-// the parent's colour.
+// the parent's colour, and nothing of it beyond the label, though the system's glyphs reach
+// a pixel past its edges.
 TEST_F(CaptionTest, ALabelShowsItsWholeTextInItsParentsFont) {
     auto* panel = new TPanel(&window_);  // owned by the window
     panel->BevelOuter = TBevelCut::bvNone;
@@ -183,13 +184,16 @@ TEST_F(CaptionTest, ALabelShowsItsWholeTextInItsParentsFont) {
     EXPECT_EQ(label->Width(), text.Width);
     const TRect device = label->DeviceBounds(Ratio());
     const TRect written = ToDevicePixels({0, 0, text.Width, text.Height}, Ratio());
+    // The written pixels and a pixel of the panel around them.
+    const TRect around{-1, -1, written.Right + 1, written.Bottom + 1};
     TPixels expected;
-    expected.Reset(written.Width(), written.Height(), PackColor(Headless().SystemColor(clBtnFace)));
+    expected.Reset(around.Width(), around.Height(), PackColor(Headless().SystemColor(clBtnFace)));
+    const TRect inside{1, 1, 1 + written.Width(), 1 + written.Height()};
     const TTextMask mask = Headless().RasteriseText(font, Ratio(), "47");
-    BlendText(expected.View(), written, mask, PlaceText(mask, written, TTextAlign::TopLeft), kText);
+    BlendText(expected.View(), inside, mask, PlaceText(mask, inside, TTextAlign::TopLeft), kText);
     EXPECT_EQ(
-        PictureDifference(Crop(Screen(), {device.Left, device.Top, device.Left + written.Width(),
-                                          device.Top + written.Height()}),
+        PictureDifference(Crop(Screen(), {device.Left + around.Left, device.Top + around.Top,
+                                          device.Left + around.Right, device.Top + around.Bottom}),
                           expected, PictureName("label_in_its_parents_font", Ratio())),
         "");
 }

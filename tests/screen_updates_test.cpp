@@ -99,4 +99,44 @@ INSTANTIATE_TEST_SUITE_P(Changes, ScreenUpdateTest,
                                                                            : "_in_a_pause");
                          });
 
+// A window of two paint boxes side by side.
+struct TTwoBoxes : TForm {
+    TPaintBox* Painting = nullptr;
+    TPaintBox* Refreshed = nullptr;
+
+    void LoadDefinition() {
+        SetClientSize(200, 100);
+        Painting = new TPaintBox(this);  // owned by the window
+        Refreshed = new TPaintBox(this);
+        Painting->SetBounds(0, 0, 100, 100);
+        Refreshed->SetBounds(100, 0, 100, 100);
+    }
+};
+
+// A box refreshed by another box's paint handler, while the window's frame is lent for that
+// paint, is painted once the loop comes round, not inside the other's paint.
+TEST(RefreshDuringAPaint, PaintsTheBoxOnceTheLoopComesRound) {
+    TApplication application("screen_updates_test");
+    TTwoBoxes* window = nullptr;
+    Application->CreateForm(window);
+    bool refreshFromThePaint = false;
+    int refreshedPaints = 0;
+    window->Painting->OnPaint = [&](TObject*) {
+        if (refreshFromThePaint) {
+            window->Refreshed->Refresh();
+        }
+    };
+    window->Refreshed->OnPaint = [&](TObject*) { ++refreshedPaints; };
+    window->ShowAtDesignPlace();
+    Application->ProcessMessages();
+    refreshedPaints = 0;
+    refreshFromThePaint = true;
+
+    window->Painting->Refresh();
+    EXPECT_EQ(refreshedPaints, 0) << "painted within the other box's paint";
+
+    Application->ProcessMessages();
+    EXPECT_EQ(refreshedPaints, 1);
+}
+
 }  // namespace

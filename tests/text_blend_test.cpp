@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessBackend.h"
 #include "platform/Text.h"
 
 namespace {
@@ -115,5 +116,53 @@ TEST_P(TextPlace, PutsTheLayoutBoxWhereItsAlignmentSays) {
 
 INSTANTIATE_TEST_SUITE_P(Boxes, TextPlace, testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the texts it is asked to rasterise.
+class CountingBackend : public HeadlessBackend {
+  public:
+    CountingBackend() : HeadlessBackend("text_blend_test") {}
+    TTextMask RasteriseText(const TFont& font, double ratio, const std::string& text) override {
+        ++asked;
+        return HeadlessBackend::RasteriseText(font, ratio, text);
+    }
+    int asked = 0;
+};
+
+bool SameMask(const TTextMask& a, const TTextMask& b) {
+    return a.Width == b.Width && a.Height == b.Height && a.Coverage == b.Coverage &&
+           a.Origin == b.Origin && a.Advance == b.Advance && a.LineHeight == b.LineHeight;
+}
+
+// A text painted again is not rasterised again, but the same text in another font, weight or
+// size, or at another ratio, is rasterised as it is.
+TEST(TextMasks, AskTheBackendOnceForEachTextInEachFontAtEachRatio) {
+    CountingBackend backend;
+    TTextMasks masks;
+    const TFont font{.Name = "Sans", .Height = 12};
+    const TTextMask& first = masks.Of(backend, font, 1, "47");
+    EXPECT_EQ(&masks.Of(backend, font, 1, "47"), &first);
+    EXPECT_EQ(backend.asked, 1);
+
+    const struct {
+        const char* name;
+        TFont font;
+        double ratio;
+        const char* text;
+    } others[] = {
+        {"another_ratio", font, 1.5, "47"},
+        {"another_text", font, 1, "48"},
+        {"bold", {.Name = "Sans", .Height = 12, .Bold = true}, 1, "47"},
+        {"another_size", {.Name = "Sans", .Height = 14}, 1, "47"},
+        {"another_face", {.Name = "Serif", .Height = 12}, 1, "47"},
+    };
+    for (const auto& other : others) {
+        const int before = backend.asked;
+        const TTextMask& mask = masks.Of(backend, other.font, other.ratio, other.text);
+        EXPECT_EQ(backend.asked, before + 1) << other.name;
+        EXPECT_TRUE(SameMask(
+            mask, backend.HeadlessBackend::RasteriseText(other.font, other.ratio, other.text)))
+            << other.name;
+    }
+}
 
 }  // namespace
