@@ -257,12 +257,12 @@ class ClientWindow : public QWindow {
   protected:
     bool event(QEvent* event) override {
         switch (event->type()) {
-            case QEvent::ScreenChangeInternal:
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+            // The screen's own scale changed, with the window on it.
             case QEvent::DevicePixelRatioChange:
-#endif
                 NoteRatio();
                 break;
+#endif
             case QEvent::UpdateRequest:
                 Flush();
                 return true;

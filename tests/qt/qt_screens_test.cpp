@@ -18,12 +18,10 @@ TEST_F(ScreensTest, AWindowMovedToAScreenOfAnotherScaleTellsItsFormOfTheNewRatio
     ASSERT_EQ(window->PixelRatio(), 1);
 
     qwindow.setScreen(screens[1]);
+    EXPECT_GE(events.ratioChanges, 1) << "told as soon as Qt says the screen changed";
     qwindow.setFramePosition(screens[1]->geometry().topLeft() + QPoint(40, 30));
     backend->ProcessPending();
 
-    // Told by the move and again by the window's expose there, as the test's form does not
-    // ask for the ratio when told.
-    EXPECT_GE(events.ratioChanges, 1);
     EXPECT_EQ(window->PixelRatio(), 2);
     // The window keeps its device pixels on the new screen, so its logical size halves.
     EXPECT_EQ(events.resizes, (std::vector<std::pair<int, int>>{{100, 50}}));

@@ -76,6 +76,16 @@ TEST_P(TextMaskTest, CoversTheMeasuredBoxAtTheRatioWithAntialiasedInk) {
 INSTANTIATE_TEST_SUITE_P(Texts, TextMaskTest, testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TextMaskTest, InkBeyondTheLayoutBoxIsKeptInTheMask) {
+    const auto backend = CreateBackend("quatrolle");
+
+    // A serif j's tail reaches left of where the text begins.
+    const TTextMask mask = backend->RasteriseText({"Times New Roman", 24}, 2.5, "j");
+
+    ASSERT_EQ(mask.Coverage.size(), std::size_t(mask.Width) * mask.Height);
+    EXPECT_LT(InkOf(mask).Left, mask.Origin.X);
+}
+
 TEST(TextMaskTest, AnEmptyTextHasNoInkAndNoAdvance) {
     const auto backend = CreateBackend("quatrolle");
 
