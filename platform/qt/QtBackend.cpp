@@ -326,11 +326,16 @@ class ClientWindow : public QWindow {
     }
 
   private:
-    // Shows again what the backing store holds, which is the frame as last presented.
+    // Shows the frame as last presented again.
     void Flush() {
-        if (isExposed() && !store_.size().isEmpty()) {
-            store_.flush(QRect(QPoint(), size()));
+        if (!isExposed() || store_.size().isEmpty()) {
+            return;
         }
+        const QRect whole(QPoint(), size());
+        store_.beginPaint(whole);
+        frame_.Restore(store_.paintDevice());
+        store_.endPaint();
+        store_.flush(whole);
     }
 
     // The first finger of a touch is the pointer, from its press to its release; fingers that

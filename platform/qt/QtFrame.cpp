@@ -19,6 +19,7 @@ TPixelView QtFrame::Lend(QPaintDevice* device, QSize size) {
         return {};
     }
     throughOwn_ = image->format() != QImage::Format_RGB32 || image->size() != size;
+    ownHoldsTheFrame_ = throughOwn_;
     if (!throughOwn_) {
         // bits() is asked of the image itself: a copy of it would detach and be painted alone.
         return {reinterpret_cast<std::uint32_t*>(image->bits()),
@@ -28,6 +29,13 @@ TPixelView QtFrame::Lend(QPaintDevice* device, QSize size) {
         own_.Reset(size.width(), size.height(), OpaquePixel);
     }
     return own_.View();
+}
+
+void QtFrame::Restore(QPaintDevice* device) {
+    if (ownHoldsTheFrame_) {
+        throughOwn_ = true;
+        Return(device, QRegion(0, 0, own_.Width, own_.Height));
+    }
 }
 
 void QtFrame::Return(QPaintDevice* device, const QRegion& region) {

@@ -21,8 +21,13 @@ class QtFrame {
     // Puts the frame's pixels within `region`, in device pixels, into `device`, the one that
     // was lent: all that the backing store may have cleared when its paint began.
     void Return(QPaintDevice* device, const QRegion& region);
+    // Puts the whole frame into `device` again where the frame is kept in a buffer of its own:
+    // a backing store that clears may also lose or move what it holds, as Wayland's does when
+    // it makes room for the window's decorations. A frame lent as the image itself is left.
+    void Restore(QPaintDevice* device);
 
   private:
     TPixels own_;
     bool throughOwn_ = false;
+    bool ownHoldsTheFrame_ = false;
 };

@@ -53,11 +53,15 @@ void PrintTo(const FrameCase& c, std::ostream* out) {
 
 const FrameCase kFrames[] = {
     {"opaque_image_of_the_frames_size", QImage::Format_RGB32, FrameSize, true},
-    {"image_with_alpha_as_on_wayland", QImage::Format_ARGB32_Premultiplied, FrameSize, false},
+    // As Wayland's backing stores in shared memory give.
+    {"image_with_an_alpha_channel", QImage::Format_ARGB32_Premultiplied, FrameSize, false},
     {"larger_image", QImage::Format_RGB32, FrameSize + QSize(6, 4), false},
 };
 
-class FrameTest : public testing::TestWithParam<FrameCase> {};
+class FrameTest : public testing::TestWithParam<FrameCase> {
+  protected:
+    QtFrame frame_;
+};
 
 TEST_P(FrameTest, APaintedPartReachesTheImageAndWhatTheStoreClearedAroundItIsRestored) {
     const FrameCase& c = GetParam();
@@ -88,6 +92,24 @@ TEST_P(FrameTest, APaintedPartReachesTheImageAndWhatTheStoreClearedAroundItIsRes
 
 INSTANTIATE_TEST_SUITE_P(Images, FrameTest, testing::ValuesIn(kFrames),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A backing store may lose or move what it holds, as Wayland's does when it makes room for
+// the window's decorations; a frame kept in a buffer of the window's own is put back whole.
+TEST_P(FrameTest, AFrameKeptApartIsRestoredWholeIntoAnImageThatLostIt) {
+    const FrameCase& c = GetParam();
+    QImage image(c.imageSize, c.format);
+    TPixelView view = frame_.Lend(&image, FrameSize);
+    const QRect whole(QPoint(), FrameSize);
+    Fill(view, whole, Before);
+    frame_.Return(&image, whole);
+    image.fill(Qt::black);
+
+    frame_.Restore(&image);
+
+    const QImage shown = image.copy(whole);
+    EXPECT_EQ(FirstDifference(shown, c.lentAsItIs ? QRect() : whole, Before, 0xFF000000), "")
+        << "an image lent as itself is the frame, and is left as it is";
+}
 
 TEST(FrameTest, ADeviceThatIsNoImageLendsNothing) {
     QtFrame frame;
