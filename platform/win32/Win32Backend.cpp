@@ -353,18 +353,13 @@ class Win32Window final : public TNativeWindow {
     }
 
   private:
-    // Gives the frame the client area's device size, keeping the pixels the old and new sizes
-    // share until the core paints the new frame. False if there is no room for it.
+    // Gives the frame the client area's device size; the core paints a frame of a new size
+    // whole. False if there is no room for it.
     bool FitFrame() {
         const TPoint size = ClientDeviceSize();
-        if (frame_ && frame_->View().Width == size.X && frame_->View().Height == size.Y) {
-            return true;
+        if (!frame_ || frame_->View().Width != size.X || frame_->View().Height != size.Y) {
+            frame_ = TDib::Make(size.X, size.Y);
         }
-        std::optional<TDib> fitted = TDib::Make(size.X, size.Y);
-        if (fitted && frame_) {
-            Copy(fitted->Dc(), frame_->Dc(), {0, 0, size.X, size.Y});
-        }
-        frame_ = std::move(fitted);
         return frame_.has_value();
     }
 
@@ -440,7 +435,6 @@ class Win32Window final : public TNativeWindow {
             case WM_SIZE:
                 // The message's own size has 16 bits a side; the client rectangle has them all.
                 if (wParam != SIZE_MINIMIZED) {
-                    FitFrame();
                     RECT client{};
                     GetClientRect(hwnd, &client);
                     const double ratio = PixelRatio();
