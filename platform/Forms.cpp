@@ -580,8 +580,8 @@ void TApplication::Pause(std::chrono::milliseconds length) {
     // A browser's timers, and others, may wake a millisecond or two late; a pause that follows
     // a late one at once sleeps that much less, so that the run keeps its pace.
     const auto madeUp = start - lastWake_ < length ? overslept_ : decltype(overslept_){};
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(length - spent - madeUp);
+    // To the nearest millisecond, so that a run of pauses keeps its length on average.
+    const auto left = std::chrono::round<std::chrono::milliseconds>(length - spent - madeUp);
     const auto asleep = std::max(left, std::chrono::milliseconds{0});
     const auto before = backend_->Now();
     backend_->Sleep(static_cast<unsigned>(asleep.count()));
