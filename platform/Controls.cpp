@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Desktop.h"
 #include "platform/Forms.h"
 #include "platform/Stretch.h"
 
@@ -115,7 +116,7 @@ bool TControl::Showing() const {
 }
 
 const TFont& TControl::Font() const {
-    static const TFont none;
+    static const TFont none{.Name = {}, .Height = DefaultFontHeight};
     if (font_) {
         return *font_;
     }
@@ -124,6 +125,9 @@ const TFont& TControl::Font() const {
 
 void TControl::SetFont(const TFont& font) {
     font_ = font;
+    if (font_->Height <= 0) {
+        font_->Height = DefaultFontHeight;
+    }
 }
 
 void TControl::SetCaption(const std::string& caption) {
@@ -174,9 +178,11 @@ TColor TControl::Resolve(const TPaletteColor& color) const {
     }
     const TSystemColor system = std::get<TSystemColor>(color);
     if (TBackend* backend = CurrentBackend()) {
-        return backend->SystemColor(system);
+        if (const std::optional<TColor> chosen = backend->SystemColor(system)) {
+            return *chosen;
+        }
     }
-    return system == clWindowText ? clBlack : TColor{212, 208, 200};
+    return PaletteColor(system);
 }
 
 TWinControl::TWinControl(TWinControl* parent) : TControl(parent) {}

@@ -40,7 +40,9 @@ class TForm;
 
 class TControl : public TObject {
   public:
-    // A control made with a parent belongs to it and goes with it.
+    // A control made with a parent belongs to it, which deletes it as it goes: make it with
+    // new, and never delete it or keep it by value. One made without a parent, a window,
+    // belongs to whoever made it.
     explicit TControl(TWinControl* parent);
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
@@ -69,7 +71,8 @@ class TControl : public TObject {
     // Visible, with every control around it, in a window that is shown.
     bool Showing() const;
 
-    // The font of its own, or else its parent's.
+    // The font of its own, or else its parent's; a font of no height, or none anywhere, is
+    // DefaultFontHeight high.
     const TFont& Font() const;
     void SetFont(const TFont& font);
     // The text the control shows, repainted at once when it changes.

@@ -140,7 +140,33 @@ TShiftState HeldFlag(TMouseButton button) {
 
 }  // namespace
 
+bool TForm::FollowsPointer(const TPointerInput& input) {
+    if (input.Device == TPointerDevice::Mouse) {
+        return true;
+    }
+    const bool presses =
+        input.Action == TPointerAction::Press || input.Action == TPointerAction::DoublePress;
+    const bool ends =
+        input.Action == TPointerAction::Release || input.Action == TPointerAction::Cancel;
+    if (!contact_) {
+        if (presses && input.Primary) {
+            contact_ = input.PointerId;
+        }
+        return input.Primary;
+    }
+    const bool itsOwn =
+        input.PointerId == *contact_ ||
+        (input.Action == TPointerAction::Cancel && input.PointerId == TPointerInput::EveryContact);
+    if (itsOwn && ends) {
+        contact_.reset();
+    }
+    return itsOwn;
+}
+
 void TForm::RoutePointer(const TPointerInput& input) {
+    if (!FollowsPointer(input)) {
+        return;
+    }
     // A contact the system took back releases nothing; the capture it began ends with it.
     if (input.Action == TPointerAction::Cancel) {
         ReleaseCapture();
@@ -545,6 +571,22 @@ void TApplication::ProcessMessages() {
     DispatchPostedMessages();
     backend_->ProcessPending();
     PaintInvalid();
+}
+
+void TApplication::Pause(std::chrono::milliseconds length) {
+    const auto start = backend_->Now();
+    ProcessMessages();
+    const auto spent = backend_->Now() - start;
+    // A browser's timers, and others, may wake a millisecond or two late; a pause that follows
+    // a late one at once sleeps that much less, so that the run keeps its pace.
+    const auto madeUp = start - lastWake_ < length ? overslept_ : decltype(overslept_){};
+    // To the nearest millisecond, so that a run of pauses keeps its length on average.
+    const auto left = std::chrono::round<std::chrono::milliseconds>(length - spent - madeUp);
+    const auto asleep = std::max(left, std::chrono::milliseconds{0});
+    const auto before = backend_->Now();
+    backend_->Sleep(static_cast<unsigned>(asleep.count()));
+    lastWake_ = backend_->Now();
+    overslept_ = std::max(lastWake_ - before - asleep, decltype(overslept_){});
 }
 
 void TApplication::PaintInvalid() {

@@ -75,7 +75,10 @@ class TForm : public TWinControl, private TWindowEvents {
     // double click too) captures the pointer for the control under it until the left
     // button is released; otherwise moves and releases go to the control under the pointer.
     // A finger's or a pen's press is a move to where it touches first, and a cancelled
-    // contact only ends the capture.
+    // contact only ends the capture. Of the fingers and pens, the pointer is the first: the
+    // contact the system marks primary as it presses while no other is the pointer, until it
+    // lifts or is taken back; the others are left out meanwhile, as is a finger that stays
+    // once the first has gone. The mouse is always followed.
     void RoutePointer(const TPointerInput& input);
     // Ends a capture that a left press began, so that pointer input goes where it points.
     void ReleaseCapture();
@@ -107,6 +110,9 @@ class TForm : public TWinControl, private TWindowEvents {
     void SessionEnding() override;
     int TallestClientHeight(int width) override;
 
+    // Whether the input is the mouse's or the contact that is the pointer's, noting the
+    // contact that becomes the pointer and the one that stops being it.
+    bool FollowsPointer(const TPointerInput& input);
     void PaintTree(TControl& control, TPixelView frame, std::span<const TRect> rects,
                    const TRect& clip);
     TRect ClipOf(const TControl& control) const;
@@ -126,6 +132,8 @@ class TForm : public TWinControl, private TWindowEvents {
     bool painting_ = false;
     std::map<unsigned, std::function<void(TMessage&)>> messageHandlers_;
     TControl* capture_ = nullptr;
+    // The finger or pen that is the pointer while it touches, by its number.
+    std::optional<int> contact_;
     std::optional<TRect> resizedFor_;
     TPoint designPosition_;
     int minClientWidth_ = 0;
@@ -161,6 +169,11 @@ class TApplication {
     void Run();
     // Dispatches every pending event and returns without waiting for more.
     void ProcessMessages();
+    // A pause of the event loop: dispatches every pending event, then sleeps what they left
+    // of `length`, so that a run of pauses keeps its pace, and yields to the system even when
+    // they left nothing. Time the events took is not made up; time a sleep overslept is, on
+    // the pause that follows it at once, by sleeping as much less.
+    void Pause(std::chrono::milliseconds length);
     // Asks the main loop to stop once the running handler returns.
     void Terminate() { terminated_ = true; }
     // Ends the program from inside the running handler, as the main loop's end would: the
@@ -198,6 +211,9 @@ class TApplication {
     std::deque<std::pair<TForm*, TMessage>> posted_;
     bool terminated_ = false;
     std::string title_;
+    // When the last pause's sleep ended, and how much longer than asked it took.
+    std::chrono::steady_clock::time_point lastWake_;
+    std::chrono::steady_clock::duration overslept_{};
 };
 
 extern TApplication* Application;

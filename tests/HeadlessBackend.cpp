@@ -225,7 +225,7 @@ void HeadlessBackend::WaitForInput() {
 }
 
 void HeadlessBackend::Sleep(unsigned milliseconds) {
-    clock_ += milliseconds;
+    clock_ += milliseconds + wakeLate_;
     if (asleepHook_) {
         asleepHook_(milliseconds);
     }
@@ -291,20 +291,6 @@ TTextMask HeadlessBackend::RasteriseText(const TFont& font, double ratio, const 
         left += advance;
     }
     return mask;
-}
-
-TColor HeadlessBackend::SystemColor(TSystemColor color) {
-    switch (color) {
-        case TSystemColor::clBtnFace:
-            return {236, 233, 216};
-        case TSystemColor::clWindowText:
-            return clBlack;
-        case TSystemColor::clBtnHighlight:
-            return clWhite;
-        case TSystemColor::clBtnShadow:
-            return {172, 168, 153};
-    }
-    return clBlack;
 }
 
 std::unique_ptr<TBackend> CreateBackend(const char* programPath) {

@@ -14,7 +14,7 @@
 // - input, resizes, new ratios and close requests as the test queues them;
 // - the event loop's waiting, waking and sleeping on a clock of its own;
 // - text measured and rasterised as blocks, one a character, of full and partial coverage;
-// - the modal box, answered by the test; the desktop's colours, fixed.
+// - the modal box, answered by the test; no colours of its own, so the core's palette shows.
 
 #include <chrono>
 #include <cstdint>
@@ -156,7 +156,10 @@ class HeadlessBackend : public TBackend {
     // the layout box for the last character; and a mark of an eighth's coverage over the
     // block's first column in the row above the layout box.
     TTextMask RasteriseText(const TFont& font, double ratio, const std::string& text) override;
-    TColor SystemColor(TSystemColor color) override;
+
+    // From now on every sleep wakes this much later than it was asked to, as a browser's
+    // timers do.
+    void WakeLate(unsigned milliseconds) { wakeLate_ = milliseconds; }
 
     // Input that arrives for a window as the window system would deliver it, on the next
     // turn of the event loop.
@@ -198,6 +201,7 @@ class HeadlessBackend : public TBackend {
     std::function<void(unsigned)> asleepHook_;
     std::deque<std::function<void()>> idleSteps_;
     unsigned long long clock_ = 0;
+    unsigned wakeLate_ = 0;
     int wakes_ = 0;
     int wakesSeen_ = 0;
 };

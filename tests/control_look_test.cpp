@@ -1,11 +1,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "HeadlessBackend.h"
 #include "ScreenTesting.h"
+#include "platform/Desktop.h"
 
 // How the controls look in their window's pixels: edges, faces, captions and labels, at the
 // scale factor this run was started with.
@@ -102,9 +104,9 @@ TEST_P(ControlLookTest, ScreenShowsTheControlAsDrawn) {
     Show();
 
     const std::pair<TColor, char> legend[] = {
-        {Headless().SystemColor(clBtnHighlight), 'L'},
-        {Headless().SystemColor(clBtnShadow), 'D'},
-        {Headless().SystemColor(clBtnFace), 'F'},
+        {PaletteColor(clBtnHighlight), 'L'},
+        {PaletteColor(clBtnShadow), 'D'},
+        {PaletteColor(clBtnFace), 'F'},
         {kBeneath, '.'},
     };
     std::vector<std::string> shown;
@@ -187,7 +189,7 @@ TEST_F(CaptionTest, ALabelShowsItsWholeTextInItsParentsFont) {
     // The written pixels and a pixel of the panel around them.
     const TRect around{-1, -1, written.Right + 1, written.Bottom + 1};
     TPixels expected;
-    expected.Reset(around.Width(), around.Height(), PackColor(Headless().SystemColor(clBtnFace)));
+    expected.Reset(around.Width(), around.Height(), PackColor(PaletteColor(clBtnFace)));
     const TRect inside{1, 1, 1 + written.Width(), 1 + written.Height()};
     const TTextMask mask = Headless().RasteriseText(font, Ratio(), "47");
     BlendText(expected.View(), inside, mask, PlaceText(mask, inside, TTextAlign::TopLeft), kText);
@@ -197,5 +199,52 @@ TEST_F(CaptionTest, ALabelShowsItsWholeTextInItsParentsFont) {
                           expected, PictureName("label_in_its_parents_font", Ratio())),
         "");
 }
+
+// A font that gives no height, and no font anywhere, are one height on every system: a label
+// in them takes the room and shows the pixels of one in a font of DefaultFontHeight.
+struct NoHeightCase {
+    const char* name;
+    std::optional<TFont> font;  // the label's own
+};
+
+void PrintTo(const NoHeightCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const NoHeightCase kNoHeights[] = {
+    {"a_font_of_no_height", TFont{.Name = "Sans", .Height = 0}},
+    {"no_font_anywhere", std::nullopt},
+};
+
+class NoHeightTest : public CaptionTest, public testing::WithParamInterface<NoHeightCase> {};
+
+TEST_P(NoHeightTest, TextIsTheDefaultHeight) {
+    auto* label = new TLabel(&window_);  // owned by the window
+    if (GetParam().font) {
+        label->SetFont(*GetParam().font);
+    }
+    // Places a whole number of device pixels from the corner at every scale factor tried.
+    label->SetBounds(4, 8, 0, 0);
+    label->SetCaption("47");
+    TFont byDefault = label->Font();
+    byDefault.Height = DefaultFontHeight;
+    auto* model = new TLabel(&window_);  // owned by the window
+    model->SetFont(byDefault);
+    model->SetBounds(4, 32, 0, 0);
+    model->SetCaption("47");
+    Show();
+
+    EXPECT_EQ(label->Width(), model->Width());
+    EXPECT_EQ(label->Height(), model->Height());
+    const TRect shown = label->DeviceBounds(Ratio());
+    const TRect expected = model->DeviceBounds(Ratio());
+    ASSERT_EQ(shown.Width(), expected.Width());
+    EXPECT_EQ(PictureDifference(Crop(Screen(), shown), Crop(Screen(), expected),
+                                PictureName("label_of_no_height", Ratio())),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, NoHeightTest, testing::ValuesIn(kNoHeights),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -151,4 +151,41 @@ TEST_P(SlowEventsTest, APauseSleepsOnlyWhatItsEventsLeftOfItsLength) {
 INSTANTIATE_TEST_SUITE_P(Events, SlowEventsTest, testing::ValuesIn(kSlowEvents),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LateTimer {
+    const char* name;
+    unsigned late;                      // how much later than asked every sleep wakes
+    std::vector<unsigned> firstSleeps;  // what the first pauses ask to sleep
+    unsigned long long fall;            // the fall's length, into an empty column
+};
+
+void PrintTo(const LateTimer& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A timer that wakes late, as a browser's do, costs the fall nothing but the last pause's
+// lateness: each pause after a late sleep sleeps as much less.
+const LateTimer kLateTimers[] = {
+    {"on_time", 0, {15, 15, 15}, 35 * 15},
+    {"three_milliseconds_late", 3, {15, 12, 12}, 35 * 15 + 3},
+};
+
+class LateTimerTest : public FallPaceTest, public testing::WithParamInterface<LateTimer> {};
+
+TEST_P(LateTimerTest, APauseAfterALateSleepSleepsAsMuchLess) {
+    MoveToColumn(kColumn);
+    Headless().WakeLate(GetParam().late);
+    std::vector<unsigned> sleeps;
+    Headless().WhileAsleep([&](unsigned milliseconds) { sleeps.push_back(milliseconds); });
+    const unsigned long long start = Headless().Clock();
+
+    ClickStrip(mbLeft, StripColumnCentre(kColumn));
+
+    ASSERT_EQ(sleeps.size(), 35u) << "one sleep a pause";
+    EXPECT_EQ(std::vector<unsigned>(sleeps.begin(), sleeps.begin() + 3), GetParam().firstSleeps);
+    EXPECT_EQ(Headless().Clock() - start, GetParam().fall);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timers, LateTimerTest, testing::ValuesIn(kLateTimers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

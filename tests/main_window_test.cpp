@@ -2,6 +2,7 @@
 
 #include "ScreenTesting.h"
 #include "WindowFixture.h"
+#include "platform/Desktop.h"
 #include "platform/Stretch.h"
 
 namespace {
@@ -305,7 +306,7 @@ TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
     ASSERT_EQ(ScreenOf(*form).Height, device.Y);
     ASSERT_FALSE(Window().Presents().empty());
     EXPECT_EQ(Window().Presents().back(), (std::vector<TRect>{{0, 0, device.X, device.Y}}));
-    const TColor face = Headless().SystemColor(clBtnFace);
+    const TColor face = PaletteColor(clBtnFace);
     EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y - 1)[device.X - 1]), face);
     EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y / 2)[device.X - 1]), face);
 }

@@ -358,6 +358,80 @@ TEST_P(PressTest, PlaysWhereTheDeviceLastReportedItself) {
 INSTANTIATE_TEST_SUITE_P(Devices, PressTest, testing::ValuesIn(kPresses),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Fingers as every system reports them: each with its number, the first to touch while none
+// did marked primary.
+struct FingerStep {
+    TPointerAction action;
+    int finger;  // TPointerInput::EveryContact for a cancel of all of them
+    bool primary;
+    int column;  // where it is, over the strip
+};
+
+struct FingersCase {
+    const char* name;
+    std::vector<FingerStep> steps;
+    const char* bottomRow;  // of the board, once they are all lifted
+};
+
+void PrintTo(const FingersCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+using enum TPointerAction;
+constexpr int kEvery = TPointerInput::EveryContact;
+
+const FingersCase kFingers[] = {
+    {"a_second_finger_is_left_out_while_the_first_touches",
+     {{Press, 1, true, 2},
+      {Press, 2, false, 5},
+      {Release, 2, false, 5},
+      {Move, 1, true, 2},
+      {Release, 1, true, 2}},
+     "..1...."},
+    {"a_finger_that_stays_once_the_first_lifts_is_left_out",
+     {{Press, 1, true, 2},
+      {Press, 2, false, 5},
+      {Release, 1, true, 2},
+      {Move, 2, false, 4},
+      {Release, 2, false, 4}},
+     "..1...."},
+    {"a_second_fingers_cancel_leaves_the_first_its_move",
+     {{Press, 1, true, 3}, {Press, 2, false, 5}, {Cancel, 2, false, 5}, {Release, 1, true, 3}},
+     "...1..."},
+    {"a_cancel_of_every_contact_ends_the_first",
+     {{Press, 1, true, 3}, {Cancel, kEvery, false, 3}, {Press, 2, true, 5}, {Release, 2, true, 5}},
+     ".....1."},
+    {"once_all_have_lifted_a_new_first_finger_plays",
+     {{Press, 1, true, 2}, {Release, 1, true, 2}, {Press, 2, true, 4}, {Release, 2, true, 4}},
+     "..1.2.."},
+};
+
+class FingersTest : public PointerTest, public testing::WithParamInterface<FingersCase> {};
+
+TEST_P(FingersTest, OnlyTheFirstFingerIsThePointer) {
+    for (const FingerStep& step : GetParam().steps) {
+        const TPoint at = StripPoint(StripColumnCentre(step.column));
+        TPointerInput input{step.action,  std::nullopt, 0,           double(at.X),
+                            double(at.Y), Touch,        step.finger, step.primary};
+        if (step.action == Press || step.action == Release) {
+            input.Button = mbLeft;
+        }
+        if (step.action == Press || step.action == Move) {
+            input.Shift = ssLeft;
+        }
+        form->RoutePointer(input);
+    }
+    std::string bottomRow;
+    for (int column = 0; column < rules::Columns; ++column) {
+        const int cell = rules::CellAt(Board, rules::Rows - 1, column);
+        bottomRow += cell == 0 ? '.' : char('0' + cell);
+    }
+    EXPECT_EQ(bottomRow, GetParam().bottomRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Touches, FingersTest, testing::ValuesIn(kFingers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PointerTest, CaptureEndsOnceTheLeftButtonIsNoLongerHeldThoughItsReleaseWentAstray) {
     SendPointer(form->PaintBox4, TPointerAction::Press, {10, 20}, mbLeft, ssLeft);
     const TPoint overTheBoard = InWindow(form->PaintBox5, {StripColumnCentre(4), 100});

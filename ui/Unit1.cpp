@@ -35,13 +35,7 @@ constexpr int PerCellWidth = 2;
 constexpr std::chrono::milliseconds PauseLength{15};
 
 void PauseForAFrame() {
-    const auto start = Now();
-    Application->ProcessMessages();
-    const auto spent = Now() - start;
-    if (spent < PauseLength) {
-        Sleep(static_cast<unsigned>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(PauseLength - spent).count()));
-    }
+    Application->Pause(PauseLength);
 }
 
 std::string TurnCaption(int player) {

@@ -4,12 +4,12 @@
 //
 // - [x] a window: caption, client size, minimum size, icon after the first frame, place
 // - [x] the frame: the backing store's image lent as it is, flushed before EndPaint returns
-// - [x] pointer: mouse, pens through the mouse events, the first finger of a touch
+// - [x] pointer: mouse, pens through the mouse events, every finger of a touch with its number
 // - [x] resize by the user, a new ratio, the close box
-// - [x] the modal box, a QMessageBox transient for the window
-// - [x] text: measured, and rasterised into coverage
+// - [x] the modal box, a QMessageBox transient for the window, centred on the work area
+// - [x] text: measured, and rasterised into coverage, in the first design family installed
 // - [x] the event loop's waiting and waking
-// - [x] the desktop's colours from the application's palette
+// - [ ] colours a player chose: Qt's palettes are its styles' own, so the core's palette shows
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDirIterator>
 #include <QExposeEvent>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
@@ -36,6 +37,7 @@
 #include <thread>
 
 #include "platform/Backend.h"
+#include "platform/Desktop.h"
 #include "platform/Stretch.h"
 #include "platform/qt/QtFrame.h"
 #include "platform/qt/QtWindow.h"
@@ -109,22 +111,19 @@ TPointerInput InputOf(const QMouseEvent& event, TPointerAction action) {
     return {action, ButtonOf(event), shift, at.x(), at.y(), DeviceOf(event)};
 }
 
-// The fonts the window was designed with, and the metric-compatible ones Debian ships.
-QString InstalledFamily(const std::string& name) {
-    if (name == "MS Sans Serif") {
-        return "Liberation Sans";
-    }
-    if (name == "Times New Roman") {
-        return "Liberation Serif";
-    }
-    return QString::fromStdString(name);
-}
-
+// The font in the first of its families that is installed, or else in the family Qt takes for
+// its kind.
 QFont QtFont(const TFont& font) {
-    QFont qt(InstalledFamily(font.Name));
-    if (font.Height > 0) {
-        qt.setPixelSize(font.Height);
+    const TFontFamilies design = FamiliesOf(font.Name);
+    QFont qt;
+    qt.setStyleHint(design.Kind == TFontKind::Serif ? QFont::Serif : QFont::SansSerif);
+    const auto installed = std::find_if(
+        design.Families.begin(), design.Families.end(),
+        [](const std::string& f) { return QFontDatabase::hasFamily(QString::fromStdString(f)); });
+    if (installed != design.Families.end()) {
+        qt.setFamily(QString::fromStdString(*installed));
     }
+    qt.setPixelSize(font.Height);
     qt.setBold(font.Bold);
     return qt;
 }
@@ -137,17 +136,18 @@ QMargins FrameOf(const QWidget& window) {
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
-// Centres a window, frame included, on the given monitor, so that the players find it where
-// they are looking.
+// Centres a window, frame included, on the work area of the given monitor, so that the players
+// find it where they are looking.
 void CentreOn(const QScreen* screen, QWidget& window, const QMargins& frame) {
     if (!screen) {
         return;
     }
     const QSize outer = window.size().grownBy(frame);
-    const QRect area = screen->geometry();
+    const QRect area = screen->availableGeometry();
+    const TPoint place = CentredIn({area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                                   {outer.width(), outer.height()});
     // A window's position is that of its frame.
-    window.move(area.left() + (area.width() - outer.width()) / 2,
-                area.top() + (area.height() - outer.height()) / 2);
+    window.move(place.X, place.Y);
 }
 
 // A folder holds the icon at several sizes, laid out as icon themes are; every picture in
@@ -200,11 +200,6 @@ class ClientWindow : public QWindow {
     void ResizeAsAsked(int width, int height) {
         sizeKnown_ = QSize(width, height);
         resize(width, height);
-    }
-
-    double RatioTold() {
-        ratioTold_ = devicePixelRatio();
-        return ratioTold_;
     }
 
     // Qt rounds the client area's size at the ratio to whole device pixels, as the backing
@@ -276,8 +271,11 @@ class ClientWindow : public QWindow {
         if (!isExposed()) {
             return;
         }
-        if (devicePixelRatio() != ratioTold_ && !ratioCheckQueued_) {
-            // The core paints again at the new ratio, which it may not do inside an expose.
+        // Qt may show the window at a new ratio without telling of a new screen, as when the
+        // screen's own scale changes before Qt 6.6, so every expose has the form look at the
+        // ratio, which it keeps itself. It may paint again then, which it may not do inside an
+        // expose.
+        if (!ratioCheckQueued_) {
             ratioCheckQueued_ = true;
             QTimer::singleShot(0, this, [this] {
                 ratioCheckQueued_ = false;
@@ -338,58 +336,55 @@ class ClientWindow : public QWindow {
         store_.flush(whole);
     }
 
-    // The first finger of a touch is the pointer, from its press to its release; fingers that
-    // join it are left out, and so is any finger that stays once it has gone.
+    // Every finger that touches, moves or lifts, by its number. A touch begins as its first
+    // finger touches while none did, which is the primary one; fingers that join it are not.
     void Touched(QTouchEvent& event) {
         event.accept();
-        if (event.type() == QEvent::TouchBegin && !event.points().isEmpty()) {
-            contact_ = event.points().front().id();
-        }
-        if (!contact_) {
-            return;
-        }
         if (event.type() == QEvent::TouchCancel) {
-            contact_.reset();
-            events_.PointerInput(
-                {TPointerAction::Cancel, std::nullopt, 0, 0, 0, TPointerDevice::Touch});
+            TPointerInput cancel{TPointerAction::Cancel, std::nullopt, 0, 0, 0,
+                                 TPointerDevice::Touch};
+            // A cancel may name no finger, and then takes back all of them.
+            if (event.points().isEmpty()) {
+                cancel.PointerId = TPointerInput::EveryContact;
+                events_.PointerInput(cancel);
+            }
+            for (const QEventPoint& point : event.points()) {
+                cancel.PointerId = point.id();
+                events_.PointerInput(cancel);
+            }
             return;
         }
-        const auto point =
-            std::find_if(event.points().begin(), event.points().end(),
-                         [this](const QEventPoint& p) { return p.id() == *contact_; });
-        if (point == event.points().end()) {
-            return;
+        for (const QEventPoint& point : event.points()) {
+            TPointerInput input{
+                TPointerAction::Move,
+                std::nullopt,
+                ShiftOf(event.modifiers(), Qt::LeftButton),
+                point.position().x(),
+                point.position().y(),
+                TPointerDevice::Touch,
+                point.id(),
+                event.type() == QEvent::TouchBegin && &point == &event.points().front()};
+            switch (point.state()) {
+                case QEventPoint::Pressed:
+                    input.Action = TPointerAction::Press;
+                    input.Button = TMouseButton::mbLeft;
+                    break;
+                case QEventPoint::Updated:
+                    break;
+                case QEventPoint::Released:
+                    input.Action = TPointerAction::Release;
+                    input.Button = TMouseButton::mbLeft;
+                    input.Shift = ShiftOf(event.modifiers(), Qt::NoButton);
+                    break;
+                default:
+                    continue;
+            }
+            events_.PointerInput(input);
         }
-        TPointerInput input{TPointerAction::Move,
-                            std::nullopt,
-                            ShiftOf(event.modifiers(), Qt::LeftButton),
-                            point->position().x(),
-                            point->position().y(),
-                            TPointerDevice::Touch};
-        switch (point->state()) {
-            case QEventPoint::Pressed:
-                input.Action = TPointerAction::Press;
-                input.Button = TMouseButton::mbLeft;
-                break;
-            case QEventPoint::Updated:
-                input.Action = TPointerAction::Move;
-                break;
-            case QEventPoint::Released:
-                input.Action = TPointerAction::Release;
-                input.Button = TMouseButton::mbLeft;
-                input.Shift = ShiftOf(event.modifiers(), Qt::NoButton);
-                contact_.reset();
-                break;
-            default:
-                return;
-        }
-        events_.PointerInput(input);
     }
 
     void NoteRatio() {
-        if (devicePixelRatio() != ratioTold_) {
-            events_.PixelRatioChanged();
-        }
+        events_.PixelRatioChanged();
     }
 
     TWindowEvents& events_;
@@ -398,8 +393,6 @@ class ClientWindow : public QWindow {
     QRegion logical_;  // of the paint under way
     QRegion device_;
     QSize sizeKnown_;
-    std::optional<int> contact_;  // the finger that is the pointer, while it touches
-    double ratioTold_ = 0;
     bool ratioCheckQueued_ = false;
 };
 
@@ -442,7 +435,7 @@ class QtWindow : public TNativeWindow {
 
     void Hide() override { window_.hide(); }
     bool Shown() const override { return window_.isVisible(); }
-    double PixelRatio() const override { return window_.RatioTold(); }
+    double PixelRatio() const override { return window_.devicePixelRatio(); }
     TPoint ClientDeviceSize() const override {
         const QSize size = window_.DeviceSize();
         return {size.width(), size.height()};
@@ -458,7 +451,7 @@ class QtWindow : public TNativeWindow {
     void SetCapture(bool) override {}
 
   private:
-    mutable ClientWindow window_;
+    ClientWindow window_;
     QString iconPath_;
     bool waitingForFirstFrame_ = false;
     bool firstFrameShown_ = false;
@@ -572,25 +565,6 @@ class QtBackend : public TBackend {
                         mask.Coverage.begin() + std::ptrdiff_t(y) * mask.Width);
         }
         return mask;
-    }
-
-    TColor SystemColor(TSystemColor color) override {
-        const QPalette palette = QApplication::palette();
-        const QColor qt = [&] {
-            switch (color) {
-                case TSystemColor::clBtnFace:
-                    return palette.color(QPalette::Window);
-                case TSystemColor::clWindowText:
-                    return palette.color(QPalette::WindowText);
-                case TSystemColor::clBtnHighlight:
-                    return palette.color(QPalette::Light);
-                case TSystemColor::clBtnShadow:
-                    return palette.color(QPalette::Dark);
-            }
-            return QColor();
-        }();
-        return {static_cast<std::uint8_t>(qt.red()), static_cast<std::uint8_t>(qt.green()),
-                static_cast<std::uint8_t>(qt.blue())};
     }
 
   private:

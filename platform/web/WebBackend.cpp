@@ -8,12 +8,16 @@
 //   place, which the page gives itself;
 // - the frame: a buffer of its own, lent to the core; the rectangles handed back go onto the
 //   canvas with putImageData, and the browser shows the canvas again by itself;
-// - pointer input from pointer events (mouse, fingers and pens), capture for the left
-//   button, resizes, new ratios, and leaving the page as the close box;
-// - the event loop's waiting, waking and sleeping through Asyncify;
-// - text measured and rasterised to coverage by a 2D canvas, panels' texts for assistive
+// - pointer input from pointer events (mouse, every finger and pen with its number and whether
+//   the browser marks it primary), capture for the left button, resizes, new ratios, and
+//   leaving the page as the close box;
+// - the event loop's waiting, waking and sleeping through Asyncify, a sleep lasting until the
+//   browser has painted the frame presented last;
+// - text measured and rasterised to coverage by a 2D canvas, in the design fonts' families as
+//   a CSS list, which the browser takes the first it has of; panels' texts for assistive
 //   technology;
-// - the modal box as a <dialog>; the classic light palette as the desktop's colours.
+// - the modal box as a <dialog>, which the browser centres in the viewport, the page's work
+//   area; no colours of its own, so the core's palette shows.
 //
 // The browser hands events to JavaScript only while the program is not running, so the
 // program's waits and sleeps give control back to it (Asyncify). The event listeners only
@@ -25,12 +29,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/BoundedCache.h"
+#include "platform/Desktop.h"
 #include "platform/Stretch.h"
 #include "platform/web/ViewportFit.h"
 
@@ -47,6 +52,8 @@ struct QueuedEvent {
     int Device = 0;  // 0 mouse, 1 touch, 2 pen
     double X = 0;    // pointer position in CSS pixels from the canvas's corner
     double Y = 0;
+    int PointerId = 0;  // the browser's number of the pointer
+    int Primary = 1;    // whether the browser marks it the primary pointer
 };
 
 // The JavaScript in the EM_JS blocks below is no C++ for clang-format to lay out.
@@ -56,7 +63,7 @@ struct QueuedEvent {
 // CSS pixels from the canvas's corner, which the window turns into logical pixels.
 EM_JS(void, web_setup, (), {
     const canvas = document.getElementById('window');
-    const page = Module.quatrolle = {queue: [], wake: null, leftHeld: false, late: 0};
+    const page = Module.quatrolle = {queue: [], wake: null, held: new Set()};
     // What a test can read: frames presented, frames that others replaced before the browser
     // had a chance to paint them, and for the last frames when each was presented and how
     // long the program had worked on it since it last woke; and whether its loop waits for
@@ -87,35 +94,40 @@ EM_JS(void, web_setup, (), {
                           (e.buttons & 1 ? 8 : 0) | (e.buttons & 2 ? 16 : 0) |
                           (e.buttons & 4 ? 32 : 0);
     const deviceOf = (e) => (e.pointerType == 'touch' ? 1 : e.pointerType == 'pen' ? 2 : 0);
+    // Every pointer with its number, and whether the browser marks it the primary one: the
+    // mouse, and the first finger to touch while none did. The core follows the first alone.
     const pointer = (kind, e) => {
         const r = canvas.getBoundingClientRect();
-        push([kind, e.button, shiftOf(e), deviceOf(e), e.clientX - r.left, e.clientY - r.top]);
+        push([kind, e.button, shiftOf(e), deviceOf(e), e.clientX - r.left, e.clientY - r.top,
+              e.pointerId, e.isPrimary ? 1 : 0]);
     };
-    // The back and forward buttons play nothing. Of several fingers, only the first to touch
-    // plays, until every finger is lifted; the mouse is always the primary pointer.
-    const played = (e) => e.isPrimary && e.button >= 0 && e.button <= 2;
+    // The back and forward buttons play nothing.
+    const played = (e) => e.button >= 0 && e.button <= 2;
+    // The left button keeps a pointer's events coming to the window wherever it goes until it
+    // is released; the others do not.
+    const holdLeft = (e, held) => {
+        if (held) {
+            page.held.add(e.pointerId);
+            canvas.setPointerCapture(e.pointerId);
+        } else {
+            page.held.delete(e.pointerId);
+        }
+    };
     canvas.addEventListener('pointerdown', (e) => {
         if (!played(e)) {
             return;
         }
-        // The left button keeps the pointer's events coming to the window wherever the
-        // pointer goes until it is released; the others do not.
         if (e.button == 0) {
-            page.leftHeld = true;
-            page.pointerId = e.pointerId;
-            canvas.setPointerCapture(e.pointerId);
+            holdLeft(e, true);
         }
         pointer(e.detail == 2 ? 2 : 1, e);
     });
     canvas.addEventListener('pointermove', (e) => {
-        if (!e.isPrimary) {
-            return;
-        }
         // A second button pressed or released while another is held arrives as a move.
         if (e.button >= 0 && played(e)) {
             const pressed = (e.buttons & [1, 4, 2][e.button]) != 0;
             if (e.button == 0) {
-                page.leftHeld = pressed;
+                holdLeft(e, pressed);
             }
             pointer(pressed ? 1 : 4, e);
         } else {
@@ -127,17 +139,14 @@ EM_JS(void, web_setup, (), {
             return;
         }
         if (e.button == 0) {
-            page.leftHeld = false;
+            holdLeft(e, false);
         }
         pointer(4, e);
     });
     // The browser takes a finger back to scroll or zoom, or when a system gesture begins; it
     // plays nothing then.
     canvas.addEventListener('pointercancel', (e) => {
-        if (!e.isPrimary) {
-            return;
-        }
-        page.leftHeld = false;
+        holdLeft(e, false);
         pointer(8, e);
     });
     // A long press opens no menu, and selects nothing.
@@ -157,7 +166,7 @@ EM_JS(void, web_setup, (), {
     const noteRatio = () => {
         if (window.devicePixelRatio != ratio) {
             ratio = window.devicePixelRatio;
-            push([6, 0, 0, 0, 0, 0]);
+            push([6, 0, 0, 0, 0, 0, 0, 1]);
         }
     };
     const watchRatio = () => {
@@ -172,14 +181,14 @@ EM_JS(void, web_setup, (), {
     // the viewport.
     window.addEventListener('resize', () => {
         noteRatio();
-        push([5, 0, 0, 0, 0, 0]);
+        push([5, 0, 0, 0, 0, 0, 0, 1]);
     });
     // Leaving the page for good closes the window: the core ends its loop as for a close
     // box. A page the browser keeps to show again on Back is only paused, and goes on where
     // it stood when it comes back.
     window.addEventListener('pagehide', (e) => {
         if (!e.persisted) {
-            push([7, 0, 0, 0, 0, 0]);
+            push([7, 0, 0, 0, 0, 0, 0, 1]);
         }
     });
     // While the box is open the focus stays on its button, which Enter presses, whatever is
@@ -206,6 +215,8 @@ EM_JS(int, web_take_event, (QueuedEvent * out), {
     HEAP32[(out >> 2) + 3] = e[3];
     HEAPF64[(out + 16) >> 3] = e[4];
     HEAPF64[(out + 24) >> 3] = e[5];
+    HEAP32[(out + 32) >> 2] = e[6];
+    HEAP32[(out + 36) >> 2] = e[7];
     return 1;
 });
 
@@ -232,16 +243,11 @@ EM_JS(void, web_wake, (), {
 
 // Sleeps for the time given, and at least until the browser has painted the frame presented
 // last, so that no frame of a fall is replaced before it reaches the screen. A hidden page
-// paints nothing, so there the time alone counts. The browser's timers wake a millisecond or
-// two late; a sleep that follows the last one at once is shortened by that much, so that the
-// pauses of a fall keep their pace however late each one wakes.
+// paints nothing, so there the time alone counts. The core makes up for a sleep that woke
+// late, as the browser's timers do, on the pause that follows.
 EM_ASYNC_JS(void, web_sleep, (int milliseconds), {
-    const page = Module.quatrolle;
     const seen = window.quatrolle;
-    const start = performance.now();
-    const followsLast = start - seen.wokeAt < milliseconds;
-    const wait = Math.max(0, milliseconds - (followsLast ? page.late : 0));
-    const timer = new Promise((resolve) => setTimeout(resolve, wait));
+    const timer = new Promise((resolve) => setTimeout(resolve, milliseconds));
     if (seen.painting && document.visibilityState == "visible") {
         // Animation frame callbacks run just before the browser paints; a task queued from
         // one runs after that paint.
@@ -253,7 +259,6 @@ EM_ASYNC_JS(void, web_sleep, (int milliseconds), {
     }
     seen.wokeAt = performance.now();
     seen.pausedSince = true;
-    page.late = Math.min(milliseconds, Math.max(0, seen.wokeAt - (start + wait)));
 });
 
 // Puts the pixels on the canvas, and notes for the tests that they wait to be painted. A frame
@@ -354,13 +359,14 @@ EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(void, web_show_canvas, (int shown), { document.getElementById('window').hidden = !shown; });
 
 // The core ends a capture when the left button is no longer held, or a box opens; the
-// browser ends it by itself with the release, so it is ended here only while the left button
-// is still down, as when a box opens.
+// browser ends it by itself with the release, so it is ended here only for the pointers whose
+// left button is still down, as when a box opens.
 EM_JS(void, web_release_capture, (), {
     const canvas = document.getElementById('window');
-    const page = Module.quatrolle;
-    if (page.leftHeld && canvas.hasPointerCapture(page.pointerId)) {
-        canvas.releasePointerCapture(page.pointerId);
+    for (const id of Module.quatrolle.held) {
+        if (canvas.hasPointerCapture(id)) {
+            canvas.releasePointerCapture(id);
+        }
     }
 });
 
@@ -376,14 +382,15 @@ EM_JS(void, web_open_box, (const char* title, const char* text), {
 EM_JS(int, web_box_open, (), { return document.getElementById('box').open ? 1 : 0; });
 EM_JS(void, web_close_box, (), { document.getElementById('box').close(); });
 
-// CSS font lists for the window's fonts: the families it was designed with are Windows'
-// own, which the page asks for first, then their metric-compatible Liberation fonts, then
-// the browser's generic family.
-const char* FamilyOf(const std::string& name) {
-    if (name == "Times New Roman") {
-        return "\"Times New Roman\", \"Liberation Serif\", serif";
+// A CSS font list of a font's families, best first, then the browser's generic family of its
+// kind: the browser draws in the first it has.
+std::string FamilyOf(const std::string& name) {
+    const TFontFamilies design = FamiliesOf(name);
+    std::string list;
+    for (const std::string& family : design.Families) {
+        list += "\"" + family + "\", ";
     }
-    return "Arial, \"Liberation Sans\", sans-serif";
+    return list + (design.Kind == TFontKind::Serif ? "serif" : "sans-serif");
 }
 
 EM_JS(void, web_measure_text,
@@ -445,27 +452,25 @@ struct TextMetrics {
 };
 
 // Texts measured once, as the window asks for the same few texts again and again: each call
-// costs a trip into the browser, and the browser's font lookup.
+// costs a trip into the browser, and the browser's font lookup. The counters' texts and the
+// ratios of a page zoomed in and out are many more, of which the latest are kept.
 class TextMeasures {
   public:
     TextMetrics Measure(const TFont& font, double size, const std::string& text) {
-        const auto key = std::tuple(font.Name, size, font.Bold, text);
-        if (const auto known = known_.find(key); known != known_.end()) {
-            return known->second;
-        }
-        double out[7] = {};
-        web_measure_text(FamilyOf(font.Name), size, font.Bold, text.c_str(), out);
-        return known_[key] = {out[0], out[1], out[2], out[3], out[4], out[5], out[6]};
+        return known_.Of(std::tuple(font.Name, size, font.Bold, text), [&] {
+            double out[7] = {};
+            web_measure_text(FamilyOf(font.Name).c_str(), size, font.Bold, text.c_str(), out);
+            return TextMetrics{out[0], out[1], out[2], out[3], out[4], out[5], out[6]};
+        });
     }
 
   private:
-    std::map<std::tuple<std::string, double, bool, std::string>, TextMetrics> known_;
-};
+    // Enough for every text the window shows at a few ratios at once.
+    static constexpr std::size_t MostTexts = 256;
 
-double FontSize(const TFont& font) {
-    // A font without a height of its own is the page's usual small text.
-    return font.Height > 0 ? font.Height : 11;
-}
+    TBoundedCache<std::tuple<std::string, double, bool, std::string>, TextMetrics, MostTexts>
+        known_;
+};
 
 class WebWindow final : public TNativeWindow {
   public:
@@ -655,13 +660,13 @@ class WebBackend final : public TBackend {
     }
 
     TTextSize MeasureText(const TFont& font, const std::string& text) override {
-        const TextMetrics metrics = measures_.Measure(font, FontSize(font), text);
+        const TextMetrics metrics = measures_.Measure(font, font.Height, text);
         return {static_cast<int>(std::ceil(metrics.Width)),
                 static_cast<int>(std::ceil(metrics.Ascent + metrics.Descent))};
     }
 
     TTextMask RasteriseText(const TFont& font, double ratio, const std::string& text) override {
-        const double size = FontSize(font) * ratio;
+        const double size = font.Height * ratio;
         const TextMetrics metrics = measures_.Measure(font, size, text);
         TTextMask mask;
         mask.Advance = static_cast<int>(std::ceil(metrics.Width));
@@ -679,24 +684,10 @@ class WebBackend final : public TBackend {
         mask.Width = left + mask.Advance + right;
         mask.Height = top + mask.LineHeight + bottom;
         mask.Coverage.assign(static_cast<std::size_t>(mask.Width) * mask.Height, 0);
-        web_text_coverage(mask.Coverage.data(), mask.Width, mask.Height, FamilyOf(font.Name), size,
-                          font.Bold, left, top + metrics.Ascent, text.c_str());
+        web_text_coverage(mask.Coverage.data(), mask.Width, mask.Height,
+                          FamilyOf(font.Name).c_str(), size, font.Bold, left, top + metrics.Ascent,
+                          text.c_str());
         return mask;
-    }
-
-    // The light palette of Windows' classic controls, which the window was designed with.
-    TColor SystemColor(TSystemColor color) override {
-        switch (color) {
-            case TSystemColor::clBtnFace:
-                return {240, 240, 240};
-            case TSystemColor::clWindowText:
-                return {0, 0, 0};
-            case TSystemColor::clBtnHighlight:
-                return {255, 255, 255};
-            case TSystemColor::clBtnShadow:
-                return {160, 160, 160};
-        }
-        return {240, 240, 240};
     }
 
   private:
@@ -731,7 +722,9 @@ class WebBackend final : public TBackend {
                             .Y = event.Y,
                             .Device = event.Device == 1   ? TPointerDevice::Touch
                                       : event.Device == 2 ? TPointerDevice::Pen
-                                                          : TPointerDevice::Mouse};
+                                                          : TPointerDevice::Mouse,
+                            .PointerId = event.PointerId,
+                            .Primary = event.Primary != 0};
         switch (kind) {
             case EventKind::Press:
                 input.Action = TPointerAction::Press;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/Desktop.h"
 #include "platform/win32/Extents.h"
 
 namespace {
@@ -38,7 +39,8 @@ TTextSize TGdiText::Measure(const TFont& font, const std::string& text) {
     if (!dc) {
         return {};
     }
-    SelectObject(dc.get(), FontFor(font, 1.0));
+    const Font held = FontFor(font, 1.0);
+    SelectObject(dc.get(), held.get());
     const SIZE size = LayoutSize(dc.get(), Widen(text));
     return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
 }
@@ -51,7 +53,8 @@ TTextMask TGdiText::Rasterise(const TFont& font, double ratio, const std::string
     if (!measuring) {
         return {};
     }
-    const HFONT handle = FontFor(font, ratio);
+    const Font held = FontFor(font, ratio);
+    const HFONT handle = held.get();
     SelectObject(measuring.get(), handle);
     const SIZE layout = LayoutSize(measuring.get(), wide);
     // Glyphs may reach beyond their layout box, as an f's hook or an italic's slant do, though
@@ -89,21 +92,18 @@ TTextMask TGdiText::Rasterise(const TFont& font, double ratio, const std::string
 }
 
 // A font's height is the height of its characters' cell without the leading, in logical
-// pixels, as the window was designed; GDI takes it as a negative height. MS Sans Serif is a
-// bitmap font drawn for a few small sizes, which turns coarse at 150 % and 200 %; Microsoft
-// Sans Serif is its outline successor with the same shapes and metrics, and every Windows has
-// it.
-HFONT TGdiText::FontFor(const TFont& font, double ratio) {
+// pixels, as the window was designed; GDI takes it as a negative height, of one device pixel
+// at least, however small the ratio. Windows has the first family of every font the window
+// names; where it lacks a family, GDI's font mapper picks one of its kind.
+TGdiText::Font TGdiText::FontFor(const TFont& font, double ratio) {
     const int height = std::max(1, ToDevice(font.Height, ratio));
-    const auto key = std::make_tuple(font.Name, height, font.Bold);
-    if (const auto found = fonts_.find(key); found != fonts_.end()) {
-        return found->second.get();
-    }
-    TFontHandle created(CreateFontW(
-        -height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-        OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-        Widen(font.Name == "MS Sans Serif" ? "Microsoft Sans Serif" : font.Name).c_str()));
-    const HFONT handle = created.get();
-    fonts_.emplace(key, std::move(created));
-    return handle;
+    return fonts_.Of(std::make_tuple(font.Name, height, font.Bold), [&] {
+        const TFontFamilies design = FamiliesOf(font.Name);
+        const std::string family = design.Families.empty() ? "" : design.Families.front();
+        const DWORD kind = design.Kind == TFontKind::Serif ? FF_ROMAN : FF_SWISS;
+        return Font(CreateFontW(-height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                                FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                ANTIALIASED_QUALITY, DEFAULT_PITCH | kind, Widen(family).c_str()),
+                    TDeleteGdiObject{});
+    });
 }

@@ -3,11 +3,13 @@
 // Text through GDI's fonts: measured in logical pixels, and rasterised into its coverage at a
 // window's ratio for the core to colour and blend.
 
-#include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "platform/Backend.h"
+#include "platform/BoundedCache.h"
 #include "platform/win32/Gdi.h"
 
 class TGdiText {
@@ -15,8 +17,16 @@ class TGdiText {
     TTextSize Measure(const TFont& font, const std::string& text);
     TTextMask Rasterise(const TFont& font, double ratio, const std::string& text);
 
-  private:
-    HFONT FontFor(const TFont& font, double ratio);
+    // How many fonts GDI keeps made for the texts asked for lately.
+    std::size_t FontsKept() const { return fonts_.Size(); }
 
-    std::map<std::tuple<std::string, int, bool>, TFontHandle> fonts_;
+  private:
+    // A font GDI made, deleted once neither the record nor a text being drawn holds it.
+    using Font = std::shared_ptr<std::remove_pointer_t<HFONT>>;
+    // Enough for every font and height of the window at a few ratios.
+    static constexpr std::size_t MostFonts = 32;
+
+    Font FontFor(const TFont& font, double ratio);
+
+    TBoundedCache<std::tuple<std::string, int, bool>, Font, MostFonts> fonts_;
 };

@@ -12,26 +12,28 @@ bool IsTouchOrPen(POINTER_INPUT_TYPE type) {
     return type == PT_TOUCH || type == PT_PEN;
 }
 
-std::optional<TPointerInput> TTouchContact::Input(UINT message, WPARAM wParam,
-                                                  POINTER_INPUT_TYPE type, double x, double y,
-                                                  TShiftState keys) {
-    const UINT32 pointer = GET_POINTERID_WPARAM(wParam);
+std::optional<TPointerInput> TouchInputOf(UINT message, WPARAM wParam, POINTER_INPUT_TYPE type,
+                                          double x, double y, TShiftState keys) {
+    const int pointer = static_cast<int>(GET_POINTERID_WPARAM(wParam));
     // Another window took the pointer: its contact goes on there, and nothing is released
-    // here.
+    // here. The message names the pointer alone, which is never a new primary one.
     if (message == WM_POINTERCAPTURECHANGED) {
-        if (down_ != pointer) {
-            return std::nullopt;
-        }
-        down_.reset();
-        return TPointerInput{TPointerAction::Cancel, std::nullopt, 0, 0, 0, DeviceOf(type)};
+        return TPointerInput{TPointerAction::Cancel, std::nullopt, 0,    0, 0,
+                             DeviceOf(type),         pointer,      false};
     }
-    if (!IsTouchOrPen(type) || !IS_POINTER_PRIMARY_WPARAM(wParam)) {
+    if (!IsTouchOrPen(type)) {
         return std::nullopt;
     }
-    TPointerInput input{TPointerAction::Move, std::nullopt, keys, x, y, DeviceOf(type)};
+    TPointerInput input{TPointerAction::Move,
+                        std::nullopt,
+                        keys,
+                        x,
+                        y,
+                        DeviceOf(type),
+                        pointer,
+                        IS_POINTER_PRIMARY_WPARAM(wParam) != 0};
     switch (message) {
         case WM_POINTERDOWN:
-            down_ = pointer;
             input.Action = TPointerAction::Press;
             input.Button = TMouseButton::mbLeft;
             input.Shift |= ssLeft;
@@ -43,7 +45,6 @@ std::optional<TPointerInput> TTouchContact::Input(UINT message, WPARAM wParam,
             }
             return input;
         case WM_POINTERUP:
-            down_.reset();
             if (IS_POINTER_CANCELED_WPARAM(wParam)) {
                 input.Action = TPointerAction::Cancel;
             } else {

@@ -11,20 +11,13 @@
 
 #include "platform/Backend.h"
 
-class TTouchContact {
-  public:
-    // What one of WM_POINTERDOWN, WM_POINTERUPDATE, WM_POINTERUP or WM_POINTERCAPTURECHANGED
-    // of a pointer of the given type means: `x` and `y` are its position in the client area's
-    // logical pixels, and `keys` the keys held. Nothing for a mouse, which sends mouse
-    // messages, nor for a finger that touches while the first one is down: Windows marks the
-    // first as the primary pointer until every finger is lifted.
-    std::optional<TPointerInput> Input(UINT message, WPARAM wParam, POINTER_INPUT_TYPE type,
-                                       double x, double y, TShiftState keys);
-
-  private:
-    // The primary pointer while it touches, whose capture the window holds.
-    std::optional<UINT32> down_;
-};
+// What one of WM_POINTERDOWN, WM_POINTERUPDATE, WM_POINTERUP or WM_POINTERCAPTURECHANGED of a
+// pointer of the given type means: `x` and `y` are its position in the client area's logical
+// pixels, and `keys` the keys held. Every finger and pen comes with its pointer's number, and
+// as primary when Windows marks it so, as it does the first to touch until every finger is
+// lifted. Nothing for a mouse, which sends mouse messages.
+std::optional<TPointerInput> TouchInputOf(UINT message, WPARAM wParam, POINTER_INPUT_TYPE type,
+                                          double x, double y, TShiftState keys);
 
 // Whether the pointer messages of a pointer of this type are a finger's or a pen's.
 bool IsTouchOrPen(POINTER_INPUT_TYPE type);

@@ -2,16 +2,19 @@
 // - one top-level window per form, whose frame is a DIB section that the core paints into
 //   and that GDI copies to the window, and again on WM_PAINT without asking the core;
 // - the client area's size in device pixels, the ratio from the window's DPI, and its changes;
-// - mouse messages, double clicks among them, and the pointer messages of fingers and pens
-//   (TouchInput.h), and the mouse's capture;
+// - mouse messages, double clicks among them, and the pointer messages of every finger and pen
+//   with its number and whether it is the primary one (TouchInput.h), and the mouse's capture;
 // - the window placed by the frame the user sees, its minimum size, its close box, and the
 //   session's end;
 // - the thread's message queue as the event loop, woken by a message-only window, with the
 //   system's timer at a millisecond for the pauses;
-// - MessageBoxW as the modal box, centred on its owner's monitor, and closed once abandoned;
-// - GDI's fonts for measuring text and for its coverage (GdiText.h), and the system's colours.
+// - MessageBoxW as the modal box, centred on the work area of its owner's monitor, and closed
+//   once abandoned;
+// - GDI's fonts for measuring text and for its coverage (GdiText.h); the system's colours
+//   where the player turned high contrast on.
 
 #include "platform/Backend.h"
+#include "platform/Desktop.h"
 #include "platform/win32/Extents.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GdiText.h"
@@ -181,11 +184,10 @@ void CentreOnMonitorOf(HWND window, HWND owner) {
     RECT frame{};
     GetWindowRect(window, &frame);
     const RECT& work = monitor.rcWork;
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int left = work.left + (work.right - work.left - width) / 2;
-    const int top = work.top + (work.bottom - work.top - height) / 2;
-    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const TPoint place = CentredIn({work.left, work.top, work.right, work.bottom},
+                                   {frame.right - frame.left, frame.bottom - frame.top});
+    SetWindowPos(window, nullptr, place.X, place.Y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // MessageBoxW centres the box on its owner; the box belongs in the middle of the owner's
@@ -419,7 +421,7 @@ class Win32Window final : public TNativeWindow {
                 POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
                 ScreenToClient(hwnd, &at);
                 const double ratio = PixelRatio();
-                if (const auto input = touch_.Input(message, wParam, type, at.x / ratio,
+                if (const auto input = TouchInputOf(message, wParam, type, at.x / ratio,
                                                     at.y / ratio, KeysHeld())) {
                     events_.PointerInput(*input);
                 }
@@ -484,7 +486,6 @@ class Win32Window final : public TNativeWindow {
     TWindowEvents& events_;
     HWND hwnd_ = nullptr;
     SIZE minClient_{0, 0};
-    TTouchContact touch_;
     // The client area's pixels, once it has a size, and the rectangles lent of them.
     std::optional<TDib> frame_;
     std::vector<TRect> lent_;
@@ -611,9 +612,17 @@ class Win32Backend final : public TBackend {
         return text_.Rasterise(font, ratio, text);
     }
 
-    TColor SystemColor(TSystemColor color) override {
+    // Windows 10 and 11 show the core's palette by their own default; the colours a player
+    // chooses are those of high contrast, which the window then takes too.
+    std::optional<TColor> SystemColor(TSystemColor color) override {
+        HIGHCONTRASTW contrast{};
+        contrast.cbSize = sizeof contrast;
+        if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) ||
+            !(contrast.dwFlags & HCF_HIGHCONTRASTON)) {
+            return std::nullopt;
+        }
         const COLORREF value = GetSysColor(SystemColorIndex(color));
-        return {GetRValue(value), GetGValue(value), GetBValue(value)};
+        return TColor{GetRValue(value), GetGValue(value), GetBValue(value)};
     }
 
   private:

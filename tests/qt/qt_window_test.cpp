@@ -63,14 +63,13 @@ TEST_F(ShownPixelsTest, AnExposeShowsTheFrameWithoutAskingTheForm) {
     ShowAtSize(ClientWidth, ClientHeight);
     const QSize device = DeviceSize();
     const TPixels pixels = MakePixels(device.width(), device.height(), Pattern);
-    window->PixelRatio();  // as the form asks before it paints
     PaintWholeFrame(*window, pixels);
 
     Expose(qwindow);
     backend->ProcessPending();
 
     EXPECT_TRUE(ShowsPixels(Shown(), pixels, QRect(QPoint(), device)));
-    EXPECT_TRUE(events.inputs.empty() && events.resizes.empty() && events.ratioChanges == 0);
+    EXPECT_TRUE(events.inputs.empty() && events.resizes.empty());
 }
 
 struct PartCase {
@@ -232,7 +231,8 @@ TEST_P(PointerTest, ReachesTheFormAsOneInputAtTheClientPosition) {
 INSTANTIATE_TEST_SUITE_P(Events, PointerTest, testing::ValuesIn(kPointer),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An input as one line, such as "press left at (10, 20) holding 8 by touch".
+// An input as one line, such as "press left at (10, 20) holding 8 by touch 1, primary": a
+// finger's number, and whether its press is the primary one.
 std::string Describe(const TPointerInput& input) {
     static const char* const actions[] = {"press", "double press", "move", "release", "cancel"};
     static const char* const buttons[] = {" left", " right", " middle"};
@@ -243,6 +243,16 @@ std::string Describe(const TPointerInput& input) {
         line << " at (" << input.X << ", " << input.Y << ") holding " << input.Shift;
     }
     line << " by " << devices[int(input.Device)];
+    if (input.Device == TPointerDevice::Touch) {
+        if (input.PointerId == TPointerInput::EveryContact) {
+            line << " of every contact";
+        } else {
+            line << " " << input.PointerId;
+        }
+        if (input.Action == TPointerAction::Press && input.Primary) {
+            line << ", primary";
+        }
+    }
     return line.str();
 }
 
@@ -287,16 +297,17 @@ const TouchCase kTouches[] = {
          QTest::touchEvent(&w, d).press(0, {12, 20});
          QTest::touchEvent(&w, d).release(0, {12, 20});
      },
-     {"press left at (12, 20) holding 8 by touch", "release left at (12, 20) holding 0 by touch"}},
+     {"press left at (12, 20) holding 8 by touch 0, primary",
+      "release left at (12, 20) holding 0 by touch 0"}},
     {"a_drag",
      [](QWindow& w, QPointingDevice* d) {
          QTest::touchEvent(&w, d).press(0, {12, 20});
          QTest::touchEvent(&w, d).move(0, {40, 24});
          QTest::touchEvent(&w, d).release(0, {40, 24});
      },
-     {"press left at (12, 20) holding 8 by touch", "move at (40, 24) holding 8 by touch",
-      "release left at (40, 24) holding 0 by touch"}},
-    {"a_second_finger_is_left_out_before_and_after_the_first_lifts",
+     {"press left at (12, 20) holding 8 by touch 0, primary",
+      "move at (40, 24) holding 8 by touch 0", "release left at (40, 24) holding 0 by touch 0"}},
+    {"a_second_finger_is_no_primary_one_before_or_after_the_first_lifts",
      [](QWindow& w, QPointingDevice* d) {
          QTest::touchEvent(&w, d).press(0, {12, 20});
          QTest::touchEvent(&w, d).stationary(0).press(1, {60, 20});
@@ -305,20 +316,23 @@ const TouchCase kTouches[] = {
          QTest::touchEvent(&w, d).move(1, {72, 32});
          QTest::touchEvent(&w, d).release(1, {72, 32});
      },
-     {"press left at (12, 20) holding 8 by touch", "move at (16, 20) holding 8 by touch",
-      "release left at (16, 20) holding 0 by touch"}},
+     {"press left at (12, 20) holding 8 by touch 0, primary",
+      "press left at (60, 20) holding 8 by touch 1", "move at (16, 20) holding 8 by touch 0",
+      "move at (64, 20) holding 8 by touch 1", "release left at (16, 20) holding 0 by touch 0",
+      "move at (72, 32) holding 8 by touch 1", "release left at (72, 32) holding 0 by touch 1"}},
     {"a_touch_the_system_cancels",
      [](QWindow& w, QPointingDevice* d) {
          QTest::touchEvent(&w, d).press(0, {12, 20});
          QTouchEvent cancel(QEvent::TouchCancel, d);
          QApplication::sendEvent(&w, &cancel);
      },
-     {"press left at (12, 20) holding 8 by touch", "cancel by touch"}},
+     {"press left at (12, 20) holding 8 by touch 0, primary", "cancel by touch of every contact"}},
 };
 
 class TouchTest : public QtWindowTest, public testing::WithParamInterface<TouchCase> {};
 
-TEST_P(TouchTest, TheFirstFingerReachesTheFormAsTheTouchPointer) {
+// Every finger reaches the form with its number; the form follows the first alone.
+TEST_P(TouchTest, EachFingerReachesTheFormWithItsNumber) {
     ShowAtSize(ClientWidth, ClientHeight);
     static QPointingDevice* const screen = QTest::createTouchDevice();
 
@@ -358,11 +372,14 @@ TEST_F(QtWindowTest, AResizeByTheUserReachesTheFormButOneItAskedForDoesNot) {
     EXPECT_EQ(events.resizes, (std::vector<std::pair<int, int>>{{300, 200}}));
 }
 
-// The form learns the ratio by asking for it; a window that comes to show itself at another
-// one, as on a screen of another scale, tells the form, but only after that expose, and only
-// until the form has asked again.
-TEST_F(QtWindowTest, AnExposeAtARatioTheFormDoesNotKnowTellsTheForm) {
+// Qt may expose a window at a new ratio without telling of a new screen, so every expose has
+// the form look at the ratio, which it keeps itself: once after the expose, however many
+// come before the event loop's next turn, and never inside one, where the form may not paint.
+// Asking the window its ratio changes none of this.
+TEST_F(QtWindowTest, AnExposeHasTheFormLookAtTheRatioAfterIt) {
     ShowAtSize(ClientWidth, ClientHeight);
+    window->PixelRatio();
+    Expose(qwindow);
     Expose(qwindow);
     EXPECT_EQ(events.ratioChanges, 0) << "told inside the expose";
     backend->ProcessPending();
@@ -372,7 +389,7 @@ TEST_F(QtWindowTest, AnExposeAtARatioTheFormDoesNotKnowTellsTheForm) {
     Expose(qwindow);
     backend->ProcessPending();
 
-    EXPECT_EQ(events.ratioChanges, 1);
+    EXPECT_EQ(events.ratioChanges, 2);
 }
 
 TEST_F(QtWindowTest, ShowsItsFrameWhereItIsAskedAndTheCaption) {

@@ -1,8 +1,8 @@
 // The Win32 backend's own tests, run under Wine at several of Windows' scales: the window
 // shows every device pixel of its client area at any size from the frame it lends, and shows
 // it again without the core; text comes as coverage; a window the system refuses ends the
-// program; sizes stay within what 32 bits hold; and the pointer messages of fingers and pens
-// become the window's pointer input.
+// program; sizes stay within what 32 bits hold; GDI keeps a bounded number of fonts; and the
+// pointer messages of fingers and pens become the window's pointer input.
 
 // The core comes first: windows.h makes macros of names it declares itself.
 #include "platform/Forms.h"
@@ -22,6 +22,7 @@
 
 #include "platform/win32/Extents.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/GdiText.h"
 #include "platform/win32/TouchInput.h"
 
 namespace {
@@ -372,6 +373,25 @@ TEST(WindowCreationDeathTest, AWindowTheSystemRefusesEndsTheProgramSayingWhy) {
         testing::ExitedWithCode(1), "quatrolle: could not make the game's window");
 }
 
+// A program that runs for days asks for text in ever new sizes, as a page zoomed through many
+// ratios does: GDI keeps only some of the fonts made for them, and measures as well after it
+// has let the others go.
+TEST(GdiTextTest, KeepsFewerFontsThanItWasAskedFor) {
+    constexpr int Heights = 200;
+    TGdiText text;
+    const TFont counter{"MS Sans Serif", 11};
+    const TTextSize first = text.Measure(counter, "12");
+
+    for (int height = 1; height <= Heights; ++height) {
+        text.Measure({"MS Sans Serif", height}, "12");
+    }
+
+    EXPECT_LT(text.FontsKept(), std::size_t{Heights} / 2);
+    const TTextSize again = text.Measure(counter, "12");
+    EXPECT_EQ(again.Width, first.Width);
+    EXPECT_EQ(again.Height, first.Height);
+}
+
 // One pointer message of a finger or a pen, with its flags as Windows packs them.
 struct PointerMessage {
     UINT message;
@@ -386,6 +406,7 @@ constexpr UINT Touching =
 constexpr UINT Second = POINTER_MESSAGE_FLAG_INRANGE | POINTER_MESSAGE_FLAG_INCONTACT |
                         POINTER_MESSAGE_FLAG_FIRSTBUTTON;
 
+// An input as one line, such as "press left holding 8 by touch 7, primary".
 std::string Describe(const TPointerInput& input) {
     static const char* const actions[] = {"press", "double press", "move", "release", "cancel"};
     static const char* const devices[] = {"mouse", "touch", "pen"};
@@ -394,7 +415,8 @@ std::string Describe(const TPointerInput& input) {
     if (input.Action != TPointerAction::Cancel) {
         line << " holding " << input.Shift;
     }
-    line << " by " << devices[int(input.Device)];
+    line << " by " << devices[int(input.Device)] << " " << input.PointerId
+         << (input.Primary ? ", primary" : "");
     return line.str();
 }
 
@@ -413,30 +435,30 @@ const TouchCase kTouches[] = {
      {{WM_POINTERDOWN, 7, Touching | POINTER_MESSAGE_FLAG_NEW, PT_TOUCH},
       {WM_POINTERUPDATE, 7, Touching, PT_TOUCH},
       {WM_POINTERUP, 7, Primary, PT_TOUCH}},
-     {"press left holding 8 by touch", "move holding 8 by touch",
-      "release left holding 0 by touch"}},
+     {"press left holding 8 by touch 7, primary", "move holding 8 by touch 7, primary",
+      "release left holding 0 by touch 7, primary"}},
     {"a_pen_moves_above_the_screen_then_touches",
      {{WM_POINTERUPDATE, 3, Primary, PT_PEN},
       {WM_POINTERDOWN, 3, Touching, PT_PEN},
       {WM_POINTERUP, 3, Primary, PT_PEN}},
-     {"move holding 0 by pen", "press left holding 8 by pen", "release left holding 0 by pen"}},
-    {"a_second_finger_is_left_out",
+     {"move holding 0 by pen 3, primary", "press left holding 8 by pen 3, primary",
+      "release left holding 0 by pen 3, primary"}},
+    {"a_second_finger_comes_with_its_number_and_not_as_primary",
      {{WM_POINTERDOWN, 7, Touching, PT_TOUCH},
       {WM_POINTERDOWN, 8, Second, PT_TOUCH},
       {WM_POINTERUPDATE, 8, Second, PT_TOUCH},
       {WM_POINTERUP, 7, Primary, PT_TOUCH},
       {WM_POINTERUP, 8, POINTER_MESSAGE_FLAG_INRANGE, PT_TOUCH}},
-     {"press left holding 8 by touch", "release left holding 0 by touch"}},
+     {"press left holding 8 by touch 7, primary", "press left holding 8 by touch 8",
+      "move holding 8 by touch 8", "release left holding 0 by touch 7, primary",
+      "release left holding 0 by touch 8"}},
     {"a_contact_the_system_cancels",
      {{WM_POINTERDOWN, 7, Touching, PT_TOUCH},
       {WM_POINTERUP, 7, Primary | POINTER_MESSAGE_FLAG_CANCELED, PT_TOUCH}},
-     {"press left holding 8 by touch", "cancel by touch"}},
+     {"press left holding 8 by touch 7, primary", "cancel by touch 7, primary"}},
     {"a_contact_another_window_captures",
-     {{WM_POINTERDOWN, 7, Touching, PT_TOUCH},
-      {WM_POINTERCAPTURECHANGED, 8, 0, PT_TOUCH},
-      {WM_POINTERCAPTURECHANGED, 7, 0, PT_TOUCH},
-      {WM_POINTERCAPTURECHANGED, 7, 0, PT_TOUCH}},
-     {"press left holding 8 by touch", "cancel by touch"}},
+     {{WM_POINTERDOWN, 7, Touching, PT_TOUCH}, {WM_POINTERCAPTURECHANGED, 7, 0, PT_TOUCH}},
+     {"press left holding 8 by touch 7, primary", "cancel by touch 7"}},
     {"a_mouse_sends_mouse_messages_instead",
      {{WM_POINTERDOWN, 1, Touching, PT_MOUSE}, {WM_POINTERUP, 1, Primary, PT_MOUSE}},
      {}},
@@ -444,12 +466,11 @@ const TouchCase kTouches[] = {
 
 class TouchContactTest : public testing::TestWithParam<TouchCase> {};
 
-TEST_P(TouchContactTest, TheFirstContactIsThePointer) {
-    TTouchContact contact;
+TEST_P(TouchContactTest, EachContactComesWithItsNumber) {
     std::vector<std::string> inputs;
     for (const PointerMessage& m : GetParam().messages) {
         const WPARAM wParam = MAKEWPARAM(m.pointer, m.flags);
-        if (const auto input = contact.Input(m.message, wParam, m.type, 12.5, 30, 0)) {
+        if (const auto input = TouchInputOf(m.message, wParam, m.type, 12.5, 30, 0)) {
             if (input->Action != TPointerAction::Cancel) {
                 EXPECT_EQ(input->X, 12.5);
                 EXPECT_EQ(input->Y, 30);
