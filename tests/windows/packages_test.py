@@ -146,10 +146,9 @@ class Tables:
     """The tables the rules read, by their keys."""
 
     def __init__(self, package):
-        keyed = {"Component": "Component", "Directory": "Directory", "Registry": "Registry",
-                 "Feature": "Feature", "Property": "Property"}
-        for name, key in keyed.items():
-            setattr(self, name, {row[key]: row for row in package.table(name)})
+        # Each of these is keyed by its first column, named as the table is.
+        for name in ("Component", "Directory", "Feature", "Property", "Registry"):
+            setattr(self, name, {row[name]: row for row in package.table(name)})
         for name in ("File", "RemoveFile", "Shortcut"):
             setattr(self, name, package.table(name))
 
@@ -185,17 +184,19 @@ class Tables:
 
 def ice38(tables):
     """A component installed into the user's profile has a value under HKCU as its key path."""
+    faults = {name: tables.hkcu_key_path_fault(name)
+              for name, component in tables.Component.items()
+              if tables.in_profile(component["Directory_"])}
     return [f"{name} installs into the profile, but {fault}"
-            for name, component in tables.Component.items()
-            if tables.in_profile(component["Directory_"])
-            for fault in [tables.hkcu_key_path_fault(name)] if fault]
+            for name, fault in faults.items() if fault]
 
 
 def ice43(tables):
     """A shortcut that is not advertised is in a component keyed by a value under HKCU."""
-    return [f"{s['Shortcut']} is in {s['Component_']}, but {fault}"
-            for s in tables.Shortcut if not tables.advertised(s)
-            for fault in [tables.hkcu_key_path_fault(s["Component_"])] if fault]
+    faults = {(s["Shortcut"], s["Component_"]): tables.hkcu_key_path_fault(s["Component_"])
+              for s in tables.Shortcut if not tables.advertised(s)}
+    return [f"{shortcut} is in {component}, but {fault}"
+            for (shortcut, component), fault in faults.items() if fault]
 
 
 def ice57(tables):
