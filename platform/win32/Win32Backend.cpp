@@ -4,8 +4,8 @@
 // - the client area's size in device pixels, the ratio from the window's DPI, and its changes;
 // - mouse messages, double clicks among them, and the pointer messages of every finger and pen
 //   with its number and whether it is the primary one (TouchInput.h), and the mouse's capture;
-// - the window placed by the frame the user sees, its minimum size, its close box, and the
-//   session's end;
+// - the window placed by the frame the user sees, and cloaked until it stands there, its
+//   minimum size, its close box, and the session's end;
 // - the thread's message queue as the event loop, woken by a message-only window, with the
 //   system's timer at a millisecond for the pauses;
 // - MessageBoxW as the modal box, centred on the work area of its owner's monitor, and closed
@@ -206,23 +206,38 @@ LRESULT CALLBACK WatchBoxActivation(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The desktop window manager's library is looked for when the program runs, so that a system
+// without it places the window as well.
+struct DesktopWindowManager {
+    using GetWindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    using SetWindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    GetWindowAttribute GetAttribute = nullptr;
+    SetWindowAttribute SetAttribute = nullptr;
+};
+
+const DesktopWindowManager& Dwm() {
+    static const DesktopWindowManager manager = [] {
+        DesktopWindowManager found;
+        if (const HMODULE library =
+                LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+            found.GetAttribute = std::bit_cast<DesktopWindowManager::GetWindowAttribute>(
+                GetProcAddress(library, "DwmGetWindowAttribute"));
+            found.SetAttribute = std::bit_cast<DesktopWindowManager::SetWindowAttribute>(
+                GetProcAddress(library, "DwmSetWindowAttribute"));
+        }
+        return found;
+    }();
+    return manager;
+}
+
 // The frame that Windows 10 and 11 draw lies inside the window's rectangle, whose resize
 // borders on the left, right and bottom are invisible. The desktop window manager tells the
 // visible frame; where it cannot, as under Wine, which draws no such borders, the rectangle
-// is the frame. The manager's library is looked for when the program runs, so that a system
-// without it places the window as well.
+// is the frame.
 std::optional<RECT> VisibleFrame(HWND window, const RECT& outer) {
-    using GetWindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
-    static const GetWindowAttribute getWindowAttribute = []() -> GetWindowAttribute {
-        const HMODULE library =
-            LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return library ? std::bit_cast<GetWindowAttribute>(
-                             GetProcAddress(library, "DwmGetWindowAttribute"))
-                       : nullptr;
-    }();
     RECT frame{};
-    if (!getWindowAttribute ||
-        FAILED(getWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof frame))) {
+    if (!Dwm().GetAttribute ||
+        FAILED(Dwm().GetAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof frame))) {
         return std::nullopt;
     }
     // Anything but a frame within the rectangle is no answer, as for a window not yet shown.
@@ -231,6 +246,15 @@ std::optional<RECT> VisibleFrame(HWND window, const RECT& outer) {
         return std::nullopt;
     }
     return frame;
+}
+
+// Keeps a window from the user's eyes, or gives it back to them, while to everything else it
+// stays as it is: the desktop window manager still composes a cloaked window that is shown,
+// and tells its frame. False where the manager cannot cloak, as before Windows 8.
+bool Cloak(HWND window, bool cloaked) {
+    const BOOL value = cloaked ? TRUE : FALSE;
+    return Dwm().SetAttribute &&
+           SUCCEEDED(Dwm().SetAttribute(window, DWMWA_CLOAK, &value, sizeof value));
 }
 
 RECT ToRect(const TRect& rect) {
@@ -276,10 +300,15 @@ class Win32Window final : public TNativeWindow {
         // on the primary monitor the system's ratio turns into device pixels.
         const double systemRatio = RatioOfDpi(GetDpiForSystem());
         const POINT corner{ToDevice(left, systemRatio), ToDevice(top, systemRatio)};
+        // The window manager may know the window's borders only once it is shown, so the
+        // window is shown cloaked and moved again, and the user first sees it where it belongs.
+        const bool cloaked = Cloak(hwnd_, true);
         MoveFrameTo(corner);
         ShowWindow(hwnd_, SW_SHOWNORMAL);
-        // The window manager may know the window's borders only once it is shown.
         MoveFrameTo(corner);
+        if (cloaked) {
+            Cloak(hwnd_, false);
+        }
     }
 
     void Hide() override { ShowWindow(hwnd_, SW_HIDE); }

@@ -738,7 +738,10 @@ case_ends_with_the_session() {
 # resize borders are invisible; the frame's corner is what belongs at the window's position.
 # Wine has no such borders, and a stand-in for the window manager's library that tells of
 # borders 7 pixels wide on the left, right and bottom must move the window left by as much,
-# and not down.
+# and not down. The stand-in tells of them only once the window is shown, so the window is
+# moved after it is shown; the user must not see that, so the window is cloaked before it is
+# first shown and uncloaked after its last move, as the stand-in's record of its calls and of
+# the window's moves shows.
 case_visible_frame_at_the_position() {
     [[ -n $WINE_PREFIX ]] || fail "this case runs the Windows program under Wine"
     local library=${QUATROLLE_INVISIBLE_BORDERS_DWMAPI:-} border=7
@@ -754,9 +757,11 @@ case_visible_frame_at_the_position() {
     close_window
     expect_exit_code_zero "after the close request"
     WINEDLLOVERRIDES="$wines_overrides;dwmapi=n"
+    local record=dwmapi_record.txt
+    rm -f "$WINE_PREFIX/drive_c/$record"
+    export QUATROLLE_DWMAPI_RECORD="C:\\$record"
     start_program _with_invisible_borders
-    # The stand-in tells of the borders once the window is shown, so the window may appear
-    # where it was asked for first and be moved right after.
+    # Wine shows no cloak, so its window may still be seen where it was first put.
     local deadline=$((SECONDS + SETTLE_LIMIT))
     until ((origin_x == plain_x - border && origin_y == plain_y)); do
         ((SECONDS < deadline)) ||
@@ -767,6 +772,39 @@ case_visible_frame_at_the_position() {
     done
     close_window
     expect_exit_code_zero "after the close request"
+    cp "$WINE_PREFIX/drive_c/$record" "${SHOT_PREFIX}_$record" 2>/dev/null ||
+        fail "the stand-in library kept no record of the window"
+    local fault
+    fault=$(unseen_placement_fault <"${SHOT_PREFIX}_$record")
+    [[ -z $fault ]] || fail "$fault (see ${SHOT_PREFIX}_$record)"
+}
+
+# Reads the stand-in library's record and prints what the user would have seen of the first
+# window shown while it was placed, or nothing: it must be cloaked before it is first shown,
+# and uncloaked, for good, after its last move.
+unseen_placement_fault() {
+    awk '
+        { event[NR] = $1; window[NR] = $2; visible[NR] = $3; place[NR] = $4 " " $5 " " $6 " " $7 }
+        END {
+            for (i = 1; i <= NR && shown_window == ""; i++) {
+                if (event[i] == "placed" && visible[i] == 1) shown_window = window[i]
+            }
+            if (shown_window == "") { print "the record shows no window shown"; exit }
+            cloaked = 0; shown = 0; last = ""; moved = 0; uncloaked = 0
+            for (i = 1; i <= NR; i++) {
+                if (window[i] != shown_window) continue
+                if (event[i] == "cloak") { cloaked = 1; continue }
+                if (event[i] == "uncloak") { cloaked = 0; uncloaked = i; continue }
+                if (visible[i] == 1 && !shown) {
+                    shown = 1
+                    if (!cloaked) { print "the window was first shown uncloaked, at " place[i]; exit }
+                }
+                if (last != "" && place[i] != last) moved = i
+                last = place[i]
+            }
+            if (cloaked || !uncloaked) print "the window was left cloaked"
+            else if (moved > uncloaked) print "the window moved to " place[moved] " after it was uncloaked"
+        }'
 }
 
 # The screen must show the board and the strip now, after the program had a moment to react.

@@ -23,6 +23,8 @@ import zipfile
 # The code that names the game in Windows Installer, whatever its version: an upgrade finds
 # the installed game by it, so it never changes.
 UPGRADE_CODE = "{527870BA-9B8A-4E88-B75E-B74D27A6C215}"
+# The product's own key under HKEY_CURRENT_USER, which holds the components' key paths.
+PRODUCT_KEY = "Software\\Quatrolle"
 # Every wait is bounded, generously, as the machine may be busy with other tests.
 MSIEXEC_LIMIT = 180
 WINDOW_LIMIT = 180
@@ -69,6 +71,17 @@ def appstream_homepage(source_dir):
     return root.find("url[@type='homepage']").text
 
 
+def appstream_summary(source_dir, language):
+    """The AppStream metadata's summary in a language, as xml:lang names it."""
+    folder = os.path.join(source_dir, "desktop")
+    [name] = [n for n in os.listdir(folder) if n.endswith(".metainfo.xml.in")]
+    root = ElementTree.parse(os.path.join(folder, name)).getroot()
+    language_attribute = "{http://www.w3.org/XML/1998/namespace}lang"
+    [summary] = [s.text for s in root.findall("summary")
+                 if s.get(language_attribute) == language]
+    return summary
+
+
 def read_file(path):
     with open(path, "rb") as f:
         return f.read()
@@ -110,6 +123,130 @@ def directory_path(directories, name):
     return "\\".join(reversed(parts))
 
 
+# Windows Installer's validation rules (ICE) that concern a package which installs into the
+# user's profile, checked on its tables since no validator runs here. The folders of the
+# profile are those the rules count as the user's: in a per-user installation the Start
+# menu's are the user's too. Some stay the user's even in a per-machine one.
+PROFILE_FOLDERS = {
+    "AdminToolsFolder", "AppDataFolder", "DesktopFolder", "FavoritesFolder",
+    "LocalAppDataFolder", "MyPicturesFolder", "NetHoodFolder", "PersonalFolder",
+    "PrintHoodFolder", "ProgramMenuFolder", "RecentFolder", "SendToFolder", "StartMenuFolder",
+    "StartupFolder", "TemplateFolder",
+}
+PER_USER_ONLY_FOLDERS = {
+    "AppDataFolder", "FavoritesFolder", "LocalAppDataFolder", "MyPicturesFolder",
+    "NetHoodFolder", "PersonalFolder", "PrintHoodFolder", "RecentFolder", "SendToFolder",
+}
+REGISTRY_KEY_PATH = 4  # msidbComponentAttributesRegistryKeyPath
+HKCU, HKMU = "1", "-1"  # the Registry table's roots: HKMU is HKCU or HKLM, as ALLUSERS says
+UNINSTALL = 2  # msidbRemoveFileInstallModeOnRemove
+
+
+class Tables:
+    """The tables the rules read, by their keys."""
+
+    def __init__(self, package):
+        # Each of these is keyed by its first column, named as the table is.
+        for name in ("Component", "Directory", "Feature", "Property", "Registry"):
+            setattr(self, name, {row[name]: row for row in package.table(name)})
+        for name in ("File", "RemoveFile", "Shortcut"):
+            setattr(self, name, package.table(name))
+
+    def under(self, directory, folders):
+        """Whether a folder of the Directory table is one of these folders or inside one."""
+        while directory:
+            if directory in folders:
+                return True
+            directory = self.Directory[directory]["Directory_Parent"]
+        return False
+
+    def in_profile(self, directory):
+        return self.under(directory, PROFILE_FOLDERS)
+
+    def advertised(self, shortcut):
+        return shortcut["Target"] in self.Feature
+
+    def hkcu_key_path_fault(self, name):
+        """Why a component's key path is not a registry value of its own under HKCU, or None."""
+        component = self.Component[name]
+        key_path = component["KeyPath"]
+        if not int(component["Attributes"]) & REGISTRY_KEY_PATH:
+            return f"its key path is {key_path or 'its folder'}, not a registry value"
+        value = self.Registry.get(key_path)
+        if value is None:
+            return f"its key path {key_path!r} is no row of the Registry table"
+        if value["Root"] != HKCU:
+            return f"its key path {key_path} is under the root {value['Root']}, not HKCU"
+        if value["Component_"] != name:
+            return f"its key path {key_path} belongs to {value['Component_']}"
+        return None
+
+
+def ice38(tables):
+    """A component installed into the user's profile has a value under HKCU as its key path."""
+    faults = {name: tables.hkcu_key_path_fault(name)
+              for name, component in tables.Component.items()
+              if tables.in_profile(component["Directory_"])}
+    return [f"{name} installs into the profile, but {fault}"
+            for name, fault in faults.items() if fault]
+
+
+def ice43(tables):
+    """A shortcut that is not advertised is in a component keyed by a value under HKCU."""
+    faults = {(s["Shortcut"], s["Component_"]): tables.hkcu_key_path_fault(s["Component_"])
+              for s in tables.Shortcut if not tables.advertised(s)}
+    return [f"{shortcut} is in {component}, but {fault}"
+            for (shortcut, component), fault in faults.items() if fault]
+
+
+def ice57(tables):
+    """No component mixes what is the user's with what is the machine's: its files, its
+    registry values, its shortcuts and a folder as its key path each go to one or the other,
+    or, under HKMU, to either."""
+    def scope(in_profile):
+        return "the user's" if in_profile else "the machine's"
+
+    kinds = {name: set() for name in tables.Component}
+    for name, component in tables.Component.items():
+        if not component["KeyPath"]:
+            kinds[name].add(("its folder", scope(tables.in_profile(component["Directory_"]))))
+    for f in tables.File:
+        directory = tables.Component[f["Component_"]]["Directory_"]
+        kinds[f["Component_"]].add((f["File"], scope(tables.in_profile(directory))))
+    for value in tables.Registry.values():
+        where = {HKCU: "the user's", HKMU: "either"}.get(value["Root"], "the machine's")
+        kinds[value["Component_"]].add((value["Registry"], where))
+    for s in tables.Shortcut:
+        if not tables.advertised(s):
+            kinds[s["Component_"]].add((s["Shortcut"], scope(tables.in_profile(s["Directory_"]))))
+    return [f"{name} mixes {sorted(found)}" for name, found in kinds.items()
+            if len({where for _, where in found}) > 1]
+
+
+def ice64(tables):
+    """Every folder the package makes in the profile is removed on uninstall."""
+    removed = {r["DirProperty"] for r in tables.RemoveFile
+               if not r["FileName"] and int(r["InstallMode"]) & UNINSTALL}
+    return [f"the folder {name} in the profile is not removed on uninstall"
+            for name in tables.Directory
+            if name not in PROFILE_FOLDERS and tables.in_profile(name) and name not in removed]
+
+
+def ice91(tables):
+    """Files and shortcuts in folders that stay the user's whatever ALLUSERS says are for a
+    package that installs for one user only; ICE91 warns of them all, harmlessly then."""
+    if "ALLUSERS" not in tables.Property:
+        return []
+    folders = [(f["File"], tables.Component[f["Component_"]]["Directory_"]) for f in tables.File]
+    folders += [(s["Shortcut"], s["Directory_"]) for s in tables.Shortcut]
+    return [f"{name} goes to the user's own {directory}, while ALLUSERS is set"
+            for name, directory in folders if tables.under(directory, PER_USER_ONLY_FOLDERS)]
+
+
+ICE_RULES = [("ICE38", ice38), ("ICE43", ice43), ("ICE57", ice57), ("ICE64", ice64),
+             ("ICE91", ice91)]
+
+
 def case_msi_tables(build, version, source_dir, log):
     package = Package(os.path.join(build, f"quatrolle-{version}-windows-x86_64.msi"))
     homepage = appstream_homepage(source_dir)
@@ -143,29 +280,46 @@ def case_msi_tables(build, version, source_dir, log):
     for name in ("ALLUSERS", "MSIINSTALLPERUSER"):
         check(name not in properties, f"the property {name} is set: {properties.get(name)!r}")
 
-    # Nothing runs but Windows Installer's own actions, and nothing besides its own records
-    # goes into the registry.
-    for name in ("CustomAction", "ServiceInstall", "ServiceControl", "Registry"):
+    # Nothing runs but Windows Installer's own actions.
+    for name in ("CustomAction", "ServiceInstall", "ServiceControl"):
         rows = package.table(name)
         log.append(f"{name}: {rows}")
         check(not rows, f"the table {name} has rows: {rows}")
 
-    directories = {row["Directory"]: row for row in package.table("Directory")}
-    files = package.table("File")
-    components = {row["Component"]: row for row in package.table("Component")}
-    log.append(f"Directory: {list(directories.values())}")
-    log.append(f"File: {files}")
-    log.append(f"Component: {list(components.values())}")
-    placed = sorted((directory_path(directories, components[f["Component_"]]["Directory_"]),
-                     f["FileName"]) for f in files)
+    tables = Tables(package)
+    for name in ("Directory", "Component", "Registry"):
+        log.append(f"{name}: {list(getattr(tables, name).values())}")
+    for name in ("File", "RemoveFile", "Shortcut"):
+        log.append(f"{name}: {getattr(tables, name)}")
+    findings = [f"{rule}: {finding}" for rule, findings_of in ICE_RULES
+                for finding in findings_of(tables)]
+    log.append(f"findings of {', '.join(rule for rule, _ in ICE_RULES)}: {findings}")
+    check(not findings, "the tables break Windows Installer's rules:\n" + "\n".join(findings))
+
+    # The registry gets the key paths of the components, in the product's key, and nothing
+    # else.
+    key_paths = {c["KeyPath"] for c in tables.Component.values()
+                 if int(c["Attributes"]) & REGISTRY_KEY_PATH}
+    written = [(r["Registry"], r["Root"], r["Key"]) for r in tables.Registry.values()]
+    check(sorted(written) == sorted((k, HKCU, PRODUCT_KEY) for k in key_paths),
+          f"the registry gets {written}, beyond the key paths {sorted(key_paths)} in "
+          f"HKCU\\{PRODUCT_KEY}")
+
+    placed = sorted((directory_path(tables.Directory,
+                                    tables.Component[f["Component_"]]["Directory_"]),
+                     f["FileName"]) for f in tables.File)
     folder = "LocalAppDataFolder\\Programs\\Quatrolle"
     check(placed == [(folder, "LICENSE.txt"), (folder, "quatrolle.exe")],
           f"the files go elsewhere: {placed}")
 
-    shortcuts = package.table("Shortcut")
-    log.append(f"Shortcut: {shortcuts}")
-    check([(s["Name"], s["Directory_"], s["Target"], s["Icon_"]) for s in shortcuts] ==
-          [("Quatrolle", "ProgramMenuFolder", "[#quatrolle.exe]", "quatrolle.ico")],
+    # The texts a player may see are French, as the game's are.
+    description = appstream_summary(source_dir, "fr")
+    check(summary.get("Comments") == description,
+          f"the package's comments are {summary.get('Comments')!r}, expected {description!r}")
+    shortcuts = tables.Shortcut
+    check([(s["Name"], s["Directory_"], s["Target"], s["Icon_"], s["Description"])
+           for s in shortcuts] ==
+          [("Quatrolle", "ProgramMenuFolder", "[#quatrolle.exe]", "quatrolle.ico", description)],
           f"the Start menu's shortcut is not the one expected: {shortcuts}")
     check(package.stream("Icon.quatrolle.ico") ==
           read_file(os.path.join(build, "assets", "quatrolle.ico")),
@@ -212,7 +366,8 @@ def parse_registry(text):
 
 
 def read_shortcut(data):
-    """The target, the working folder and the icon of a shell link (.lnk) file."""
+    """The target, the working folder, the icon and the description of a shell link (.lnk)
+    file."""
     flags, = struct.unpack_from("<I", data, 0x14)
     has_id_list, has_link_info, has_name, has_relative_path = 1, 2, 4, 8
     has_working_dir, has_arguments, has_icon, is_unicode = 0x10, 0x20, 0x40, 0x80
@@ -238,7 +393,7 @@ def read_shortcut(data):
             # Wine counts the string's closing NUL as well.
             strings[flag] = raw.decode("utf-16-le" if width == 2 else "latin-1").rstrip("\0")
             offset += count * width
-    return target, strings.get(has_working_dir), strings.get(has_icon)
+    return target, strings.get(has_working_dir), strings.get(has_icon), strings.get(has_name)
 
 
 class Prefix:
@@ -352,14 +507,17 @@ def check_installed(prefix, build, version, source_dir, log):
     icon = read_file(os.path.join(build, "assets", "quatrolle.ico"))
     link = prefix.start_menu() + "\\Quatrolle.lnk"
     check(os.path.exists(prefix.unix(link)), f"there is no shortcut {link}")
-    target, working_dir, icon_location = read_shortcut(read_file(prefix.unix(link)))
+    target, working_dir, icon_location, description = read_shortcut(
+        read_file(prefix.unix(link)))
     log.append(f"shortcut {link}: target {target}, working folder {working_dir}, "
-               f"icon {icon_location}")
+               f"icon {icon_location}, description {description}")
     check(target == program, f"the shortcut points at {target}, not at {program}")
     check(working_dir and working_dir.rstrip("\\") == folder,
           f"the shortcut starts the program in {working_dir}")
     check(icon_location and read_file(prefix.unix(icon_location)) == icon,
           f"the shortcut's icon {icon_location} is not the program's")
+    check(description == appstream_summary(source_dir, "fr"),
+          f"the shortcut's description is {description!r}")
 
     _, registry = prefix.snapshot()
     code = product_code(version)
@@ -381,6 +539,16 @@ def check_installed(prefix, build, version, source_dir, log):
     check(product.get("productname") == "Quatrolle" and
           read_file(prefix.unix(product["producticon"])) == icon,
           f"the list of programs shows no icon of the program: {product}")
+    # Beside Windows Installer's own records, the registry holds the product's key in the
+    # user's hive, with the key paths of the two components.
+    keys = [f"{hive}: {key}" for hive, hive_keys in registry.items() for key in hive_keys
+            if "quatrolle" in key]
+    check(keys == [f"user.reg: {PRODUCT_KEY.lower()}"],
+          f"the keys that name the game are {keys}, expected only HKCU\\{PRODUCT_KEY}")
+    values = registry["user.reg"][PRODUCT_KEY.lower()]
+    log.append(f"HKCU\\{PRODUCT_KEY}: {values}")
+    check(values == {"program": "dword:00000001", "userprograms": "dword:00000001"},
+          f"HKCU\\{PRODUCT_KEY} holds {values}")
 
 
 def identifiers(*codes):
