@@ -7,6 +7,109 @@ say() {
     echo "${0##*/}: $*"
 }
 
+# Notes how long each stage of a run takes, in the file that QUATROLLE_STAGE_TIMES names when
+# it names one, for .ci/run to print at its end: begin_stage ends the stage before it and
+# starts the one named; end_stage ends the current one. The scripts run end_stage on exit as
+# well, so that a stage that fails is noted too.
+current_stage=''
+begin_stage() {
+    end_stage
+    current_stage=$1
+    stage_started=$SECONDS
+}
+
+end_stage() {
+    if [ -n "$current_stage" ] && [ -n "${QUATROLLE_STAGE_TIMES:-}" ]; then
+        printf '%s\t%d\n' "$current_stage" $((SECONDS - stage_started)) >>"$QUATROLLE_STAGE_TIMES"
+    fi
+    current_stage=''
+}
+
+# Prints the stages noted in a file, one line each, with minutes and seconds.
+print_stage_times() {
+    local name seconds
+    [ -s "$1" ] || return 0
+    say "time of each stage:"
+    while IFS=$'\t' read -r name seconds; do
+        printf '    %-52s %4d:%02d\n' "$name" $((seconds / 60)) $((seconds % 60))
+    done <"$1"
+}
+
+# Runs a build in the background, beside the one in the foreground, its output kept until
+# wait_for_build tells whether it succeeded; its time is noted as a stage of its own.
+declare -A beside_pids=() beside_logs=()
+build_beside() {
+    local name=$1
+    shift
+    local log
+    log=$(mktemp)
+    (
+        trap - EXIT
+        begin_stage "$name"
+        status=0
+        "$@" >"$log" 2>&1 || status=$?
+        end_stage
+        exit "$status"
+    ) &
+    beside_pids[$name]=$!
+    beside_logs[$name]=$log
+}
+
+# Waits for a build started by build_beside, and shows its output only when it failed.
+wait_for_build() {
+    local name=$1 what=$2 status=0
+    wait "${beside_pids[$name]}" || status=$?
+    unset "beside_pids[$name]"
+    if ((status != 0)); then
+        cat "${beside_logs[$name]}" >&2
+        say "building $what failed (its output is above)" >&2
+    fi
+    rm -f "${beside_logs[$name]}"
+    return "$status"
+}
+
+# Ends the builds still running beside, with everything they started, as when the build in the
+# foreground has failed.
+stop_builds_beside() {
+    local pid
+    for pid in "${beside_pids[@]}"; do
+        end_process_tree "$pid"
+    done
+}
+
+end_process_tree() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        end_process_tree "$child"
+    done
+    kill -TERM "$1" 2>/dev/null || true
+}
+
+# Runs the tests of a build tree, with any further options for CTest. Tests that compute take
+# turns with the processors, through a resource of one slot for each that CTest shares out
+# (tests/CMakeLists.txt), while those that mostly wait run beside them; the results are kept
+# for note_test_times.
+run_tests() {
+    local tree=$1
+    shift
+    local processors
+    processors=$(nproc)
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "0", "slots": %d}]}]}\n' \
+        "$processors" >"$tree/cpu-resources.json"
+    ctest --test-dir "$tree" --output-on-failure --parallel $((4 * processors)) \
+        --resource-spec-file "$PWD/$tree/cpu-resources.json" \
+        --output-junit "$PWD/$tree/test-results.xml" "$@"
+}
+
+# Notes the time the tests of a tree took, summed over each label, as stages of their own,
+# their names after the prefix given.
+note_test_times() {
+    if [ -n "${QUATROLLE_STAGE_TIMES:-}" ] && [ -f "$1/test-results.xml" ]; then
+        python3 scripts/test_times.py "$1" "$1/test-results.xml" | sed "s/^/${2:-}/" \
+            >>"$QUATROLLE_STAGE_TIMES"
+    fi
+}
+
 # Installs the packages that are not installed yet. A name with -N- in it, such as
 # libweston-N-dev, stands for the newest major version N that the distribution offers; one
 # installed at any version will do.

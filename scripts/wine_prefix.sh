@@ -4,10 +4,13 @@
 # given folder, without a dialog, with the fonts the program asks for, and no Wine server
 # left running afterwards. Works as a normal user; nothing outside the folder is touched.
 #
-#   scripts/wine_prefix.sh DIR          # makes DIR unless it is already made
+#   scripts/wine_prefix.sh DIR [COPY...]   # makes DIR unless it is already made, and each
+#                                          # COPY as a copy of it unless that is made
 #
 # Sourced, it defines use_wine_prefix DIR, which exports the environment every run of the
-# program in that prefix needs, and prepare_wine_prefix DIR, which the command runs.
+# program in that prefix needs, and prepare_wine_prefix DIR and copy_wine_prefix DIR COPY,
+# which the command runs. A copy is made before anything runs in DIR, and holds what a prefix
+# made afresh would: making one takes a second or two where wineboot takes half a minute.
 
 # Everything Wine does is kept quiet and inside the prefix: no debug output, no Mono or
 # Gecko installer (mscoree, mshtml), no menu entries or file associations written into the
@@ -91,11 +94,36 @@ prepare_wine_prefix() {
     )
 }
 
+# Makes COPY a copy of the prefix DIR, unless it is one of the same contents already. The
+# copy is made beside the prefix and put in place when whole, so that an interrupted copy is
+# never taken for one.
+copy_wine_prefix() {
+    local prefix copy
+    prefix=$(realpath -m "$1")
+    copy=$(realpath -m "$2")
+    local wanted
+    wanted=$(cat "$prefix/.quatrolle-prefix")
+    if [[ -f $copy/.quatrolle-prefix && $(cat "$copy/.quatrolle-prefix") == "$wanted" ]]; then
+        return 0
+    fi
+    (
+        exec 9>"$copy.lock"
+        flock 9
+        [[ -f $copy/.quatrolle-prefix && $(cat "$copy/.quatrolle-prefix") == "$wanted" ]] && exit 0
+        rm -rf "$copy" "$copy.partial"
+        cp -a "$prefix" "$copy.partial"
+        mv "$copy.partial" "$copy"
+    )
+}
+
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     set -euo pipefail
-    if (($# != 1)); then
-        echo "usage: $0 DIR" >&2
+    if (($# < 1)); then
+        echo "usage: $0 DIR [COPY...]" >&2
         exit 2
     fi
     prepare_wine_prefix "$1"
+    for copy in "${@:2}"; do
+        copy_wine_prefix "$1" "$copy"
+    done
 fi

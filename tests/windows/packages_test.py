@@ -28,7 +28,7 @@ PRODUCT_KEY = "Software\\Quatrolle"
 # Every wait is bounded, generously, as the machine may be busy with other tests.
 MSIEXEC_LIMIT = 180
 WINDOW_LIMIT = 180
-PREFIX_LIMIT = 400
+PREFIX_LIMIT = 240
 
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
 REAL_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e",
