@@ -45,6 +45,7 @@ build_beside() {
     log=$(mktemp)
     (
         trap - EXIT
+        current_stage=''
         begin_stage "$name"
         status=0
         "$@" >"$log" 2>&1 || status=$?
