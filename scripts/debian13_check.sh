@@ -224,9 +224,9 @@ EOF
 cat >"$root/finish-checks" <<'EOF'
 #!/bin/bash
 set -euo pipefail
-echo "debian13: 4. root runs ./check"
+echo "debian13: 4. root runs ./check, for the tests that depend on the versions of the release"
 cd /home/newcomer/quatrolle
-QUATROLLE_STAGE_TIMES=/stage-times ./check
+QUATROLLE_STAGE_TIMES=/stage-times ./check -LE '^core$'
 EOF
 chmod +x "$root/prepare-checks" "$root/finish-checks"
 
