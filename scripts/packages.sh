@@ -97,7 +97,7 @@ run_tests() {
     processors=$(nproc)
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "0", "slots": %d}]}]}\n' \
         "$processors" >"$tree/cpu-resources.json"
-    ctest --test-dir "$tree" --output-on-failure --parallel $((4 * processors)) \
+    ctest --test-dir "$tree" --output-on-failure --parallel $((2 * processors)) \
         --resource-spec-file "$PWD/$tree/cpu-resources.json" \
         --output-junit "$PWD/$tree/test-results.xml" "$@"
 }

@@ -94,6 +94,26 @@ prepare_wine_prefix() {
     )
 }
 
+# Sets the display's resolution that the programs of the prefix DIR take as they start
+# (LogPixels: 96 at 100 %, 192 at 200 %), as `wine reg add 'HKCU\Control Panel\Desktop' /v
+# LogPixels` would, but in the registry's file itself, without starting a Wine session for it.
+# The prefix's Wine server must not be running, as it writes the registry back when it ends.
+set_wine_dpi() {
+    local user_registry=$1/user.reg
+    local value
+    value=$(printf '"LogPixels"=dword:%08x' "$2")
+    awk -v value="$value" '
+        /^\[/ { inside = index($0, "[Control Panel\\\\Desktop]") == 1 }
+        inside && /^"LogPixels"=/ { if (!done) { print value; done = 1 } next }
+        inside && /^$/ && !done { print value; done = 1 }
+        { print }
+        END {
+            if (inside && !done) { print value; done = 1 }
+            if (!done) { print ""; print "[Control Panel\\\\Desktop]"; print value }
+        }
+    ' "$user_registry" >"$user_registry.new" && mv "$user_registry.new" "$user_registry"
+}
+
 # Makes COPY a copy of the prefix DIR, unless it is one of the same contents already. The
 # copy is made beside the prefix and put in place when whole, so that an interrupted copy is
 # never taken for one.

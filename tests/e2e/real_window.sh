@@ -251,9 +251,8 @@ start_wine() {
     LAUNCHER=(wine)
     wine_started=yes
     stop_wine
-    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
-        /d $((96 * SCALE)) /f >"$work/wine-reg.log" 2>&1 ||
-        fail "could not set the display's resolution in the prefix: $(cat "$work/wine-reg.log")"
+    set_wine_dpi "$WINE_PREFIX" $((96 * SCALE)) ||
+        fail "could not set the display's resolution in the prefix $WINE_PREFIX"
 }
 
 stop_wine() {

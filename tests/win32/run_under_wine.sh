@@ -27,7 +27,7 @@ source "$SCRIPTS/private_xvfb.sh"
 source "$SCRIPTS/wine_prefix.sh"
 
 # Every wait is bounded: the program's tests take a few seconds at each scale.
-readonly START_LIMIT=30 STEP_LIMIT=60 RUN_LIMIT=240
+readonly START_LIMIT=30 RUN_LIMIT=240
 work=''
 xvfb_pid=''
 
@@ -62,7 +62,6 @@ start_private_xvfb "$work" 2560x1600 "$START_LIMIT" ||
     { echo "FAIL: no free display for Xvfb: $(cat "$work/xvfb.log")" >&2; exit 1; }
 use_wine_prefix "$PREFIX"
 stop_wine
-timeout "$STEP_LIMIT" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
-    /d "$DPI" /f >"$work/wine-reg.log" 2>&1 ||
-    { echo "FAIL: could not set the display's resolution: $(cat "$work/wine-reg.log")" >&2; exit 1; }
+set_wine_dpi "$PREFIX" "$DPI" ||
+    { echo "FAIL: could not set the display's resolution in the prefix $PREFIX" >&2; exit 1; }
 timeout "$RUN_LIMIT" wine "$PROGRAM" "$@"
