@@ -29,12 +29,17 @@ inline TRect ShownBounds(const TControl& control) {
             std::clamp(bounds.Right, 0, pixels.Width), std::clamp(bounds.Bottom, 0, pixels.Height)};
 }
 
-// A copy of the pixels the window shows in the rectangle.
+// A copy of the pixels the window shows in the rectangle. The rows are appended whole rather
+// than copied over a block filled first: the tests crop whole views at full HD and three
+// times the scale, which an unoptimised build fills a pixel at a time.
 inline TPixels Crop(const TPixels& pixels, const TRect& rect) {
     TPixels part;
-    part.Reset(rect.Width(), rect.Height(), 0);
+    part.Width = rect.Width();
+    part.Height = rect.Height();
+    part.Data.reserve(static_cast<std::size_t>(part.Width) * static_cast<std::size_t>(part.Height));
     for (int y = 0; y < rect.Height(); ++y) {
-        std::copy_n(pixels.Row(rect.Top + y) + rect.Left, rect.Width(), part.Row(y));
+        const std::uint32_t* row = pixels.Row(rect.Top + y) + rect.Left;
+        part.Data.insert(part.Data.end(), row, row + rect.Width());
     }
     return part;
 }
