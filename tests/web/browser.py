@@ -270,8 +270,14 @@ class Browser(Driver):
         self.send("Input.dispatchKeyEvent", type="keyUp", key=name, code=name,
                   windowsVirtualKeyCode=number)
 
-    def screenshot(self):
-        return base64.b64decode(self.send("Page.captureScreenshot")["data"])
+    def screenshot(self, clip=None):
+        """The viewport, or the part of it given as (left, top, width, height) in CSS pixels,
+        at its device pixels."""
+        if clip is None:
+            return base64.b64decode(self.send("Page.captureScreenshot")["data"])
+        left, top, width, height = clip
+        return base64.b64decode(self.send("Page.captureScreenshot", clip={
+            "x": left, "y": top, "width": width, "height": height, "scale": 1})["data"])
 
     def has_role(self, selector, role, name=None):
         """Whether the accessibility tree gives the element the role, and the name unless
