@@ -6,7 +6,7 @@
 // Each version keeps its files in a cache of its own, named after it, from files checked
 // against their digests, so that a server or a proxy that still hands out a file of another
 // version keeps the version from being kept at all. A cache is whole once it holds the
-// version's own worker script, put in last, which lists the rest.
+// version's own worker script, put in last with the time it was kept, which lists the rest.
 //
 // A page is served from one version alone: the newest kept whole when the page is opened.
 // Opening it first asks the server for its worker script, and keeps a newer version that the
@@ -44,7 +44,8 @@ function versionOf(text) {
 }
 
 // Keeps a version's files in its cache: those it lacks are fetched from the server and
-// checked, all of them before any is put in, and its worker script last.
+// checked, all of them before any is put in, and its worker script last, unless the version
+// was kept whole before.
 async function keep(text) {
     const kept = versionOf(text);
     const cache = await caches.open('quatrolle-' + kept.version);
@@ -58,32 +59,35 @@ async function keep(text) {
         // Asked of the server again rather than of the browser's cache, which may hold the
         // file of another version.
         const response = await fetch(name, {cache: 'no-cache'});
-        const bytes = await response.clone().arrayBuffer();
-        if (!response.ok || hex(await crypto.subtle.digest('SHA-256', bytes)) != kept.digests[name]) {
+        const digest = await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer());
+        if (!response.ok || hex(digest) != kept.digests[name]) {
             throw new Error(name + ' is not the file of version ' + kept.version);
         }
         return [name, response];
     }));
     await Promise.all(fetched.map(([name, response]) => cache.put(name, response)));
-    await cache.put(script, new Response(text, {headers: {'Content-Type': 'text/javascript'}}));
-    return cache;
+    if (!(await cache.match(script))) {
+        await cache.put(script, new Response(text, {
+            headers: {'Content-Type': 'text/javascript', 'Kept-At': String(Date.now())}
+        }));
+    }
 }
 
-// The names of the caches kept whole, oldest first.
+// The names of the caches kept whole, in the order they were kept.
 async function wholeCaches() {
     const whole = [];
     for (const name of (await caches.keys()).filter((n) => n.startsWith('quatrolle-'))) {
         const cache = await caches.open(name);
         const listed = await cache.match(script);
-        const kept = listed && versionOf(await listed.text());
+        const kept = listed && versionOf(await listed.clone().text());
         if (kept && name == 'quatrolle-' + kept.version) {
             const found = await Promise.all(Object.keys(kept.digests).map((f) => cache.match(f)));
             if (found.every((response) => response)) {
-                whole.push(name);
+                whole.push({name: name, at: Number(listed.headers.get('Kept-At'))});
             }
         }
     }
-    return whole;
+    return whole.sort((a, b) => a.at - b.at).map((cache) => cache.name);
 }
 
 self.addEventListener('install', (event) => event.waitUntil((async () => {
@@ -95,10 +99,10 @@ self.addEventListener('install', (event) => event.waitUntil((async () => {
     await keep(text);
 })()));
 
-// Older versions go; newer ones that a page kept before this worker took over stay.
+// The versions kept before this one go; those that a page kept since stay.
 self.addEventListener('activate', (event) => event.waitUntil((async () => {
-    const names = (await caches.keys()).filter((name) => name.startsWith('quatrolle-'));
-    for (const name of names.slice(0, names.indexOf(cacheName))) {
+    const whole = await wholeCaches();
+    for (const name of whole.slice(0, Math.max(0, whole.indexOf(cacheName)))) {
         await caches.delete(name);
     }
 })()));
@@ -109,17 +113,19 @@ self.addEventListener('message', (event) => {
     }
 });
 
-// The cache that a page opened now is served from.
+// The cache that a page opened now is served from: the version the server names, once it is
+// kept whole, else the newest kept.
 async function newestCache() {
+    let offered = null;
     try {
         const response = await within(fetch(script, {cache: 'reload'}), checkWait);
         const text = response.ok ? await within(response.text(), checkWait) : '';
-        const offered = versionOf(text);
+        offered = versionOf(text);
         if (offered && offered.version != version) {
             await within(keep(text), keepWait);
         }
     } catch {
-        // Without the network the versions kept serve.
+        // Without the network, or with one too slow, the versions kept serve.
     }
     // A newer worker waits while pages of this one are left, which may still be loading
     // their files from this one; with none left it takes over now.
@@ -128,6 +134,9 @@ async function newestCache() {
         waiting.postMessage('take over');
     }
     const whole = await wholeCaches();
+    if (offered && whole.includes('quatrolle-' + offered.version)) {
+        return 'quatrolle-' + offered.version;
+    }
     return whole.length > 0 ? whole[whole.length - 1] : cacheName;
 }
 
