@@ -159,14 +159,14 @@ def another_version(site, folder):
     written anew for them; returns the new version."""
     _, digests = digests_of(site)
     for name in os.listdir(site):
-        source = os.path.join(WEB_SOURCE, name) if name == "index.html" else os.path.join(site, name)
-        with open(source, "rb") as f:
+        # The page is written again from its template, with the mark.
+        source = WEB_SOURCE if name == "index.html" else site
+        with open(os.path.join(source, name), "rb") as f:
             data = f.read()
         if name in MARKS:
             data = MARKS[name][0](data)
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
-    # The page is written from the marked template, in place.
     page = os.path.join(folder, "index.html")
     subprocess.run([shutil.which("cmake") or "cmake", "-DSITE=" + folder, "-DPAGE=" + page,
                     "-DWORKER=" + os.path.join(WEB_SOURCE, WORKER),
