@@ -174,7 +174,8 @@ class TNativeWindow {
     virtual void SetMinClientSize(int width, int height) = 0;
     // The size the client area takes when the window shows, where the system decides it
     // rather than the program, as a page's viewport does; the form lays itself out for it
-    // before it paints its first frame.
+    // before it paints its first frame, within MaxClientExtent as after ClientResized. A window
+    // that stays larger all the same has the form's colour beyond the largest size.
     virtual std::optional<TPoint> ClientSizeWhenShown() { return std::nullopt; }
     // The icon is read once the window has shown its first frame.
     virtual void SetIcon(const std::string& path) = 0;

@@ -88,8 +88,7 @@ TControl* TForm::FindComponent(const std::string& name) {
 void TForm::ShowAtDesignPlace() {
     if (window_) {
         if (const auto size = window_->ClientSizeWhenShown()) {
-            SetBounds(0, 0, std::clamp(size->X, 0, MaxClientExtent),
-                      std::clamp(size->Y, 0, MaxClientExtent));
+            KeepClientSize(size->X, size->Y);
         }
         ratio_ = window_->PixelRatio();
     }
@@ -435,11 +434,11 @@ TRect TForm::ClientDeviceArea() const {
     if (!window_) {
         return ToDevicePixels({0, 0, Width(), Height()}, ratio_);
     }
-    // A system's device size lies within a pixel or two of the logical size at the ratio;
-    // whatever it says, the frame is never larger than the largest client area at the ratio.
-    const TRect largest = ToDevicePixels({0, 0, MaxClientExtent + 2, MaxClientExtent + 2}, ratio_);
+    // A system's device size lies within a pixel or two of the logical size at the ratio. A
+    // window that did not keep to the largest size lends a larger frame all the same; the form
+    // paints all of it, its controls within the largest size and its own colour beyond.
     const TPoint size = window_->ClientDeviceSize();
-    return {0, 0, std::clamp(size.X, 0, largest.Right), std::clamp(size.Y, 0, largest.Bottom)};
+    return {0, 0, std::max(size.X, 0), std::max(size.Y, 0)};
 }
 
 void TForm::Invalidate(const TRect& rect) {
@@ -478,7 +477,7 @@ void TForm::PointerInput(const TPointerInput& input) {
     RoutePointer(input);
 }
 
-void TForm::ClientResized(int width, int height) {
+void TForm::KeepClientSize(int width, int height) {
     // Beyond the largest size the window's device pixels could no longer be counted; the
     // window is asked to keep to it, as to its smallest size.
     const int keptWidth = std::clamp(width, 0, MaxClientExtent);
@@ -487,6 +486,10 @@ void TForm::ClientResized(int width, int height) {
         window_->SetClientSize(keptWidth, keptHeight);
     }
     SetBounds(0, 0, keptWidth, keptHeight);
+}
+
+void TForm::ClientResized(int width, int height) {
+    KeepClientSize(width, height);
     if (shown_) {
         NoteSize();
         RepaintWhole();

@@ -118,6 +118,8 @@ class TForm : public TWinControl, private TWindowEvents {
     TRect ClipOf(const TControl& control) const;
     TControl* OpaqueOver(const TRect& rect);
     void RepaintWhole();
+    // Takes the size the system gives the client area, within the largest size the core paints.
+    void KeepClientSize(int width, int height);
     // The device pixels of the client area, as many as the system shows.
     TRect ClientDeviceArea() const;
     // Runs OnResize once for each new size, the first one when the window is shown.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "ScreenTesting.h"
@@ -279,6 +280,40 @@ TEST(HugeWindowTest, KeepsToTheLargestSizeTheCoreCanPaint) {
     EXPECT_EQ((TPoint{window.Width(), window.Height()}), (TPoint{400, MaxClientExtent}));
     EXPECT_EQ(native.ClientSize(), (TPoint{400, MaxClientExtent}))
         << "the window is asked to keep to it";
+}
+
+// A system may give the window more than the largest size and keep its frame that large all
+// the same, as a page's viewport did: the window lays itself out at the largest size and
+// shows its whole frame, with its own colour beyond.
+TEST(HugeWindowTest, AFrameLargerThanTheLargestSizeIsPaintedWhole) {
+    TApplication application("quatrolle");
+    Application->CreateForm(Form1);
+    HeadlessWindow& window = HeadlessWindowOf(*Form1);
+    const TPoint given{MaxClientExtent + 600, 400};
+    const TRect device = ToDevicePixels({0, 0, given.X, given.Y}, window.PixelRatio());
+    window.DecideSizeWhenShown(given);
+    window.TellClientDeviceSize({device.Right, device.Bottom});
+
+    Form1->ShowAtDesignPlace();
+    Application->ProcessMessages();
+
+    EXPECT_EQ((TPoint{Form1->Width(), Form1->Height()}), (TPoint{MaxClientExtent, 400}));
+    EXPECT_EQ(window.ClientSize(), (TPoint{MaxClientExtent, 400}))
+        << "the window is asked to keep to it";
+    const TPixels& screen = ScreenOf(*Form1);
+    ASSERT_EQ((TPoint{screen.Width, screen.Height}), (TPoint{device.Right, device.Bottom}));
+    EXPECT_EQ(std::count(screen.Data.begin(), screen.Data.end(), HeadlessWindow::NeverPresented),
+              0);
+    const int largest = ToDevicePixels({0, 0, MaxClientExtent, 1}, Form1->PixelRatio()).Right;
+    const std::uint32_t face = PackColor(Headless().SystemColor(clBtnFace));
+    for (const int y : {0, screen.Height / 2, screen.Height - 1}) {
+        EXPECT_TRUE(std::all_of(screen.Row(y) + largest, screen.Row(y) + screen.Width,
+                                [face](std::uint32_t pixel) { return pixel == face; }))
+            << "beyond the largest size in row " << y;
+    }
+    const TControl* board = Form1->PaintBox5;
+    EXPECT_EQ(PaintedPixel(board, board->Width() / 14, board->Height() / 12), kHoleGrey)
+        << "the board's first cell";
 }
 
 // Systems that read the top byte of a pixel as its opacity show the window as it is drawn.

@@ -8,6 +8,7 @@ QUATROLLE_WEB_SHOTS naming a folder, the device cases leave a screenshot of each
 """
 
 import base64
+import functools
 import json
 import os
 import time
@@ -126,9 +127,10 @@ def tablets_see_the_whole_window(page):
         keep_shot(page, "%dx%d-at-2" % (width, height))
 
 
-# Compares, in the page, a screenshot of the viewport with the canvas's own pixels where the
-# canvas lies, and with the page's background elsewhere; counts the canvas's pixels that the
-# core left transparent.
+# Compares, in the page, a screenshot with the canvas's own pixels where the canvas lies, and
+# with the page's background elsewhere; counts the canvas's pixels under the shot that the
+# core left transparent. The shot is of the viewport, or of a part of it whose top left corner
+# lies at the device pixel given.
 COMPARE = """(async () => {
     const bytes = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));
     const shot = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
@@ -136,10 +138,13 @@ COMPARE = """(async () => {
     copy.drawImage(shot, 0, 0);
     const seen = copy.getImageData(0, 0, shot.width, shot.height).data;
     const canvas = document.getElementById('window');
-    const own = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const r = canvas.getBoundingClientRect();
-    const left = Math.round(r.left * devicePixelRatio);
-    const top = Math.round(r.top * devicePixelRatio);
+    const left = Math.round(r.left * devicePixelRatio) - %d;
+    const top = Math.round(r.top * devicePixelRatio) - %d;
+    const under = [Math.max(0, -left), Math.max(0, -top), Math.min(canvas.width, shot.width - left),
+                   Math.min(canvas.height, shot.height - top)];
+    const across = Math.max(1, under[2] - under[0]), down = Math.max(1, under[3] - under[1]);
+    const own = canvas.getContext('2d').getImageData(under[0], under[1], across, down).data;
     const background = [%d, %d, %d];
     const result = {shot: [shot.width, shot.height], place: [left, top],
                     size: [canvas.width, canvas.height], differ: 0, beside: 0, transparent: 0,
@@ -149,7 +154,8 @@ COMPARE = """(async () => {
             const at = 4 * (y * shot.width + x);
             const cx = x - left, cy = y - top;
             const inside = cx >= 0 && cy >= 0 && cx < canvas.width && cy < canvas.height;
-            const expected = inside ? own.subarray(4 * (cy * canvas.width + cx)) : background;
+            const expected = inside ?
+                own.subarray(4 * ((cy - under[1]) * across + cx - under[0])) : background;
             if (seen[at] != expected[0] || seen[at + 1] != expected[1] ||
                 seen[at + 2] != expected[2]) {
                 inside ? result.differ++ : result.beside++;
@@ -185,7 +191,7 @@ def every_device_pixel_painted(page, viewports):
         if (width, height) != (page.width, page.height):
             page.resize(width, height, page.ratio)
         shot = base64.b64encode(page.browser.screenshot()).decode()
-        result = json.loads(page.browser.evaluate(COMPARE % (shot, *BACKGROUND)))
+        result = json.loads(page.browser.evaluate(COMPARE % (shot, 0, 0, *BACKGROUND)))
         one_for_one(result, "at %dx%d and ratio %g" % (width, height, page.ratio))
 
 
@@ -220,7 +226,7 @@ def at_the_screens_own_ratio(page):
             # not change.
             time.sleep(0.5)
             shot = base64.b64encode(own.screenshot()).decode()
-            result = json.loads(own.evaluate(COMPARE % (shot, *BACKGROUND)))
+            result = json.loads(own.evaluate(COMPARE % (shot, 0, 0, *BACKGROUND)))
             viewport = own.evaluate("[document.body.getBoundingClientRect().width,"
                                     " document.body.getBoundingClientRect().height]")
             one_for_one(result, "in a viewport of %s CSS pixels at ratio %g"
@@ -233,6 +239,68 @@ def every_device_pixel(page):
     every_device_pixel_painted(page, ODD_VIEWPORTS[page.ratio])
     if isinstance(page.browser, Browser):
         at_the_screens_own_ratio(page)
+
+
+# Viewports beyond the window's largest size, 16384 logical pixels either way, each a case of
+# its own, and the column clicked there: a 5K or 8K screen zoomed out to a quarter, a very
+# wide screen at 1 and a very tall one zoomed out.
+BEYOND_THE_LARGEST = {
+    "beyond_the_largest_size_17000x9000_at_0.25": ((17000, 9000, 0.25), 5),
+    "beyond_the_largest_size_16500x4000_at_1": ((16500, 4000, 1), 1),
+    "beyond_the_largest_size_12000x20000_at_0.25": ((12000, 20000, 0.25), 3),
+}
+LARGEST = 16384
+# The CSS pixels of the page's background and of the window that a screenshot takes around
+# the window's top left corner: a screenshot of a whole viewport this large takes long.
+BESIDE, WITHIN = 40, 200
+
+
+def beyond_the_largest_size(page, viewport, column):
+    """Beyond the largest size the window keeps it and stands in the middle of the page, as
+    on a phone: the screen shows the core's pixels and the page's background around them, and
+    a click plays where it clicks."""
+    width, height, ratio = viewport
+    at = "at %dx%d and ratio %g" % viewport
+    # The page opened anew at that size, so that the core's pixels to compare with are
+    # painted at that size alone, which takes seconds already.
+    page = type(page)(page.browser, page.server, page.program, ratio, (width, height))
+    check(max(page.fit["width"], page.fit["height"]) == LARGEST,
+          "the window is not at the largest size %s: %s" % (at, page.fit))
+    shown = screen(page)
+    left, top, right, bottom = shown["canvas"]
+    check(shown["scrolls"] == [False, False], "the page scrolls %s" % at)
+    check(shown["pixels"] == [page.core.width, page.core.height],
+          "the canvas holds %s pixels %s, the core painted %dx%d"
+          % (shown["pixels"], at, page.core.width, page.core.height))
+    for before, after in ((left, width - right), (top, height - bottom)):
+        check(before >= 0 and after >= 0 and abs(before - after) < 8,
+              "the window does not stand in the middle %s: %s" % (at, shown["canvas"]))
+    corner = (max(0, left - BESIDE), max(0, top - BESIDE))
+    clip = (*corner, left - corner[0] + WITHIN, top - corner[1] + WITHIN)
+    shot = base64.b64encode(page.browser.screenshot(clip)).decode()
+    origin = [round(c * ratio) for c in corner]
+    result = json.loads(page.browser.evaluate(COMPARE % (shot, *origin, *BACKGROUND)))
+    check(result["differ"] == result["beside"] == result["transparent"] == 0,
+          "the screen does not show the window's pixels %s: %s" % (at, result))
+    # The bottom row of the board, through its cells' centres, as the core paints it empty;
+    # the strip shows player 1's disc over the first column.
+    strip = page.core.bounds["strip"]
+    red = page.core.pixel((strip[0] + strip[2]) // 14, (strip[1] + strip[3]) // 2)
+    board = page.core.bounds["board"]
+    y = page.core.cell_centre(0, 5)[1]
+    row = y * page.core.width
+    empty = page.core.pixels[(row + board[0]) * 3:(row + board[2]) * 3]
+    check(page.browser.canvas_pixels(board[0], y, board[2], y + 1) == empty,
+          "the board's bottom row is not as the core paints it %s" % at)
+    page.play(column)
+    page.settle()
+    line = page.browser.canvas_pixels(board[0], y, board[2], y + 1)
+    for shown_column in range(7):
+        x = page.core.cell_centre(shown_column, 5)[0] - board[0]
+        pixel = tuple(line[3 * x:3 * x + 3])
+        wanted = red if shown_column == column else tuple(empty[3 * x:3 * x + 3])
+        check(pixel == wanted, "after a click over column %d %s, the bottom cell of column %d "
+              "shows %s rather than %s" % (column, at, shown_column, pixel, wanted))
 
 
 # Fingers. A step is a finger's action: ("down", finger, x, y), ("move", finger, x, y),
@@ -370,6 +438,8 @@ CASES = {f.__name__: f for f in (
     a_cancelled_touch_plays_nothing, a_second_finger_is_ignored, a_long_press_opens_no_menu,
     a_click_without_moving_plays_where_the_disc_is_shown)}
 CASES.update({"every_device_pixel_at_ratio_%g" % r: every_device_pixel for r in ODD_VIEWPORTS})
+CASES.update({name: functools.partial(beyond_the_largest_size, viewport=viewport, column=column)
+              for name, (viewport, column) in BEYOND_THE_LARGEST.items()})
 # The ratio each case's page opens at, where it is not 1.
 RATIOS = {"phones_see_the_whole_window": 3, "tablets_see_the_whole_window": 2,
           "a_tap_plays_where_it_touches": 3, "a_cancelled_touch_plays_nothing": 3,

@@ -132,9 +132,14 @@ class Firefox(W3CInput, Driver):
     def act(self, source):
         self.send("input.performActions", context=self.context, actions=[source])
 
-    def screenshot(self):
-        return base64.b64decode(
-            self.send("browsingContext.captureScreenshot", context=self.context)["data"])
+    def screenshot(self, clip=None):
+        if clip is None:
+            return base64.b64decode(
+                self.send("browsingContext.captureScreenshot", context=self.context)["data"])
+        left, top, width, height = clip
+        return base64.b64decode(self.send(
+            "browsingContext.captureScreenshot", context=self.context,
+            clip={"type": "box", "x": left, "y": top, "width": width, "height": height})["data"])
 
     def located(self, locator):
         return [node["sharedId"] for node in self.send(
