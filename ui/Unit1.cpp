@@ -238,23 +238,6 @@ void TForm1::PaintBox4MouseMove(TObject*, TShiftState, int X, int) {
     HoverColumn = column;
 }
 
-// A finger or a pen plays on the board as on the strip above it, whose columns stand over
-// the board's: the strip is as wide as the board and begins at its left edge. The mouse plays
-// on the strip alone.
-void TForm1::PaintBox5MouseMove(TObject*, TShiftState Shift, int X, int Y) {
-    if (ByFingerOrPen(Shift)) {
-        const TPoint at = PointIn(*PaintBox4, *PaintBox5, X, Y);
-        PaintBox4MouseMove(PaintBox4, Shift, at.X, at.Y);
-    }
-}
-
-void TForm1::PaintBox5MouseUp(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (ByFingerOrPen(Shift)) {
-        const TPoint at = PointIn(*PaintBox4, *PaintBox5, X, Y);
-        PaintBox4MouseUp(PaintBox4, Button, Shift, at.X, at.Y);
-    }
-}
-
 void TForm1::PaintBox4MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     if (Busy) {
         return;
@@ -283,6 +266,23 @@ void TForm1::PaintBox4MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     }
     Images->DrawSelectorDisc(HoverColumn, CurrentPlayer);
     PaintBox4->Refresh();
+}
+
+// A finger or a pen plays on the board as on the strip above it, whose columns stand over
+// the board's: the strip is as wide as the board and begins at its left edge. The mouse plays
+// on the strip alone.
+void TForm1::PaintBox5MouseMove(TObject*, TShiftState Shift, int X, int Y) {
+    if (ByFingerOrPen(Shift)) {
+        const TPoint at = PointIn(*PaintBox4, *PaintBox5, X, Y);
+        PaintBox4MouseMove(PaintBox4, Shift, at.X, at.Y);
+    }
+}
+
+void TForm1::PaintBox5MouseUp(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (ByFingerOrPen(Shift)) {
+        const TPoint at = PointIn(*PaintBox4, *PaintBox5, X, Y);
+        PaintBox4MouseUp(PaintBox4, Button, Shift, at.X, at.Y);
+    }
 }
 
 // Lets the disc fall down the column one row at a time, and returns the row it lands in,
