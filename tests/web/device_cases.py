@@ -3,8 +3,10 @@ page_test.py runs beside its own, in each engine that can be driven to play them
 
 A phone's or a tablet's viewport is set with Chromium's mobile metrics, where the meta
 viewport and touch apply as on the device, and with the viewport and ratio of the others.
-Fingers are Chromium's touch events, and Firefox's pointers of type touch. With
-QUATROLLE_WEB_SHOTS naming a folder, the device cases leave a screenshot of each screen there.
+Fingers are Chromium's touch events, and Firefox's pointers of type touch. A touch screen's
+coarse pointer is Chromium's emulated one, and in Firefox that of a Firefox of its own whose
+preference says so. With QUATROLLE_WEB_SHOTS naming a folder, the device cases leave a
+screenshot of each screen there.
 """
 
 import base64
