@@ -78,7 +78,11 @@ enum TShiftFlag : unsigned {
     ssCtrl = 4,
     ssLeft = 8,
     ssRight = 16,
-    ssMiddle = 32
+    ssMiddle = 32,
+    // A finger or a pen moved the pointer. The core adds these to what a control's handlers
+    // are told, from the input's device; a backend reports the device alone.
+    ssTouch = 64,
+    ssPen = 128
 };
 using TShiftState = unsigned;
 

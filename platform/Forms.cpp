@@ -137,6 +137,19 @@ TShiftState HeldFlag(TMouseButton button) {
     return 0;
 }
 
+// What a control's handlers are told of the device that moved the pointer.
+TShiftState DeviceFlag(TPointerDevice device) {
+    switch (device) {
+        case TPointerDevice::Mouse:
+            return 0;
+        case TPointerDevice::Touch:
+            return ssTouch;
+        case TPointerDevice::Pen:
+            return ssPen;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool TForm::FollowsPointer(const TPointerInput& input) {
@@ -210,10 +223,11 @@ void TForm::RoutePointer(const TPointerInput& input) {
     const TPoint origin = target->WindowOrigin();
     const int x = static_cast<int>(std::floor(input.X - origin.X));
     const int y = static_cast<int>(std::floor(input.Y - origin.Y));
+    const TShiftState shift = input.Shift | DeviceFlag(input.Device);
     if (input.Action == TPointerAction::Move && target->OnMouseMove) {
-        target->OnMouseMove(target, input.Shift, x, y);
+        target->OnMouseMove(target, shift, x, y);
     } else if (input.Action == TPointerAction::Release && input.Button && target->OnMouseUp) {
-        target->OnMouseUp(target, *input.Button, input.Shift, x, y);
+        target->OnMouseUp(target, *input.Button, shift, x, y);
     }
 }
 

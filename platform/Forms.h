@@ -78,7 +78,8 @@ class TForm : public TWinControl, private TWindowEvents {
     // contact only ends the capture. Of the fingers and pens, the pointer is the first: the
     // contact the system marks primary as it presses while no other is the pointer, until it
     // lifts or is taken back; the others are left out meanwhile, as is a finger that stays
-    // once the first has gone. The mouse is always followed.
+    // once the first has gone. The mouse is always followed. A control's handlers are told
+    // by ssTouch or ssPen in their shift state that a finger or a pen moved the pointer.
     void RoutePointer(const TPointerInput& input);
     // Ends a capture that a left press began, so that pointer input goes where it points.
     void ReleaseCapture();

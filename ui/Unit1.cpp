@@ -48,6 +48,18 @@ void ShowCount(TLabel* label, int count) {
     }
 }
 
+// Whether a finger or a pen, rather than the mouse, moved the pointer.
+bool ByFingerOrPen(TShiftState shift) {
+    return (shift & (ssTouch | ssPen)) != 0;
+}
+
+// A point of one control in the pixels of another.
+TPoint PointIn(const TControl& to, const TControl& from, int x, int y) {
+    const TPoint origin = from.WindowOrigin();
+    const TPoint target = to.WindowOrigin();
+    return {x + origin.X - target.X, y + origin.Y - target.Y};
+}
+
 // Clears the flag however the move sequence ends, so that a failure in it can never
 // leave every later release ignored.
 class ClearedOnExit {
@@ -254,6 +266,23 @@ void TForm1::PaintBox4MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     }
     Images->DrawSelectorDisc(HoverColumn, CurrentPlayer);
     PaintBox4->Refresh();
+}
+
+// A finger or a pen plays on the board as on the strip above it, whose columns stand over
+// the board's: the strip is as wide as the board and begins at its left edge. The mouse plays
+// on the strip alone.
+void TForm1::PaintBox5MouseMove(TObject*, TShiftState Shift, int X, int Y) {
+    if (ByFingerOrPen(Shift)) {
+        const TPoint at = PointIn(*PaintBox4, *PaintBox5, X, Y);
+        PaintBox4MouseMove(PaintBox4, Shift, at.X, at.Y);
+    }
+}
+
+void TForm1::PaintBox5MouseUp(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (ByFingerOrPen(Shift)) {
+        const TPoint at = PointIn(*PaintBox4, *PaintBox5, X, Y);
+        PaintBox4MouseUp(PaintBox4, Button, Shift, at.X, at.Y);
+    }
 }
 
 // Lets the disc fall down the column one row at a time, and returns the row it lands in,

@@ -34,6 +34,8 @@ class TForm1 : public TForm {
 
     void FormCreate(TObject* Sender);
     void PaintBox5Paint(TObject* Sender);
+    void PaintBox5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void PaintBox5MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PaintBox4MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PaintBox4Paint(TObject* Sender);
     void PaintBox4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);

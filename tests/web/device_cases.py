@@ -3,16 +3,23 @@ page_test.py runs beside its own, in each engine that can be driven to play them
 
 A phone's or a tablet's viewport is set with Chromium's mobile metrics, where the meta
 viewport and touch apply as on the device, and with the viewport and ratio of the others.
-Fingers are Chromium's touch events, and Firefox's pointers of type touch. With
-QUATROLLE_WEB_SHOTS naming a folder, the device cases leave a screenshot of each screen there.
+Fingers are Chromium's touch events, and Firefox's pointers of type touch. A touch screen's
+coarse pointer is Chromium's emulated one, and in Firefox that of a Firefox of its own whose
+preference says so. With QUATROLLE_WEB_SHOTS naming a folder, the device cases leave a
+screenshot of each screen there.
 """
 
 import base64
+import contextlib
 import functools
 import json
 import os
+import shutil
+import tempfile
 import time
 
+import engines
+import firefox
 from browser import Browser, Unsupported
 from firefox import Firefox
 
@@ -384,6 +391,26 @@ def a_second_finger_is_ignored(page):
     check(page.matches(["p2"], "board"), "the second finger played, or the first did not")
 
 
+def board_point(page, column):
+    """A point over a column of the board, in its third row, in the page's CSS pixels."""
+    return page.to_page(*page.core.cell_centre(column, 2))
+
+
+def a_tap_on_the_board_plays_its_column(page):
+    """A finger plays on the board as on the strip above it; the mouse plays on the strip
+    alone, so that its click on the board first plays nothing and moves nothing."""
+    on_a_phone(page)
+    at = board_point(page, 2)
+    page.browser.click(*at)
+    time.sleep(0.5)
+    page.settle()
+    check(page.matches([], "board", "strip"), "a click on the board played or moved the disc")
+    touch(page, [("down", 1, *board_point(page, 5)), ("up", 1)])
+    page.settle()
+    check(page.matches(["p5"], "board", "strip"), "the tap on the board over column 5 did not "
+          "play there")
+
+
 # The menu event a long press brings on a touch screen, where the finger lies: whether the
 # page refused the browser its menu. Chromium and Firefox under automation send none
 # themselves.
@@ -433,15 +460,96 @@ def a_click_without_moving_plays_where_the_disc_is_shown(page):
     check(page.shown_pixel(*page.core.cell_centre(5, 5)) != red, "it played column 5")
 
 
+# The size of the box's OK button, in CSS pixels, and whether the page's primary pointer is
+# coarse.
+OK_BUTTON = """(() => {
+    const r = document.getElementById('box-ok').getBoundingClientRect();
+    return {size: [r.width, r.height], coarse: matchMedia('(pointer: coarse)').matches};
+})()"""
+# Touch guidelines ask for targets at least this large, in CSS pixels.
+FINGER = 44
+
+
+def box_of_a_win(page, play):
+    """Plays player 1's win with `play`, which takes a column; returns the OK button as the
+    box shows it."""
+    for column in WIN_IN_COLUMN_5[:-1]:
+        play(column)
+        page.settle()
+    play(WIN_IN_COLUMN_5[-1])
+    page.wait_for_box()
+    return page.browser.evaluate(OK_BUTTON)
+
+
+# Firefox's own preference for the kind of its primary pointer: 1 is a coarse one that does
+# not hover, as a finger.
+FIREFOX_FINGER = 'user_pref("ui.primaryPointerCapabilities", 1);\n'
+
+
+@contextlib.contextmanager
+def on_a_touch_screen(page):
+    """The game on a phone whose primary pointer is a finger: in Chromium the same page, with
+    its touch screen emulated; in Firefox, whose BiDi emulates none, a page in a Firefox of
+    its own, whose preference makes its pointer a finger."""
+    if isinstance(page.browser, Browser):
+        on_a_phone(page)
+        yield page
+    elif isinstance(page.browser, Firefox):
+        profile = tempfile.mkdtemp(prefix="quatrolle-firefox-")
+        try:
+            process, endpoint = firefox.launch(profile, engines.LIFETIME, [FIREFOX_FINGER])
+            try:
+                own = Firefox(endpoint)
+                try:
+                    finger = type(page)(own, page.server, page.program)
+                    on_a_phone(finger)
+                    yield finger
+                finally:
+                    own.close()
+            finally:
+                engines.end_group(process.pid)
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+    else:
+        raise Unsupported("WebKitGTK takes its pointer's kind from the machine's devices, and "
+                          "WebKitWebDriver emulates no touch screen")
+
+
+def the_ok_button_fits_a_finger(page):
+    """On a touch screen the box's button is as large as touch guidelines ask, and a tap on it
+    closes the box; where the pointer is no finger it keeps the desktop's look."""
+    elsewhere = box_of_a_win(page, page.play)
+    check(not elsewhere["coarse"], "the browser's own pointer is a coarse one")
+    check(elsewhere["size"][1] < FINGER, "where the pointer is no finger the OK button is %gx%g "
+          "CSS pixels, not the desktop's" % tuple(elsewhere["size"]))
+    page.browser.key("Enter")
+    page.browser.wait_for("!document.getElementById('box').open")
+    with on_a_touch_screen(page) as phone:
+        with_a_finger = box_of_a_win(
+            phone, lambda column: touch(phone, [("down", 1, *phone.strip_point(column)),
+                                                ("up", 1)]))
+        check(with_a_finger["coarse"], "the touch screen's pointer is no coarse one")
+        width, height = with_a_finger["size"]
+        check(width >= FINGER and height >= FINGER, "on a touch screen the OK button is "
+              "%gx%g CSS pixels" % (width, height))
+        ok = phone.browser.evaluate(
+            "(() => { const r = document.getElementById('box-ok').getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        touch(phone, [("down", 1, *ok), ("up", 1)])
+        phone.browser.wait_for("!document.getElementById('box').open")
+
+
 CASES = {f.__name__: f for f in (
     phones_see_the_whole_window, tablets_see_the_whole_window, a_tap_plays_where_it_touches,
     a_cancelled_touch_plays_nothing, a_second_finger_is_ignored, a_long_press_opens_no_menu,
-    a_click_without_moving_plays_where_the_disc_is_shown)}
+    a_click_without_moving_plays_where_the_disc_is_shown, a_tap_on_the_board_plays_its_column,
+    the_ok_button_fits_a_finger)}
 CASES.update({"every_device_pixel_at_ratio_%g" % r: every_device_pixel for r in ODD_VIEWPORTS})
 CASES.update({name: functools.partial(beyond_the_largest_size, viewport=viewport, column=column)
               for name, (viewport, column) in BEYOND_THE_LARGEST.items()})
 # The ratio each case's page opens at, where it is not 1.
 RATIOS = {"phones_see_the_whole_window": 3, "tablets_see_the_whole_window": 2,
           "a_tap_plays_where_it_touches": 3, "a_cancelled_touch_plays_nothing": 3,
-          "a_second_finger_is_ignored": 3, "a_long_press_opens_no_menu": 3}
+          "a_second_finger_is_ignored": 3, "a_long_press_opens_no_menu": 3,
+          "a_tap_on_the_board_plays_its_column": 3}
 RATIOS.update({"every_device_pixel_at_ratio_%g" % r: r for r in ODD_VIEWPORTS})
