@@ -122,7 +122,7 @@ TPoint CellCentre(int tileWidth, int tileHeight, rules::Cell cell) {
 }
 
 ViewPixels ViewPixelsOf(const TCanvas& canvas, const TRect& clientRect) {
-    const TRect device = ToDevicePixels(clientRect, canvas.PixelRatio());
+    const TRect device = canvas.ToDevice(clientRect);
     return {device.Width(), device.Height(), canvas.PixelRatio()};
 }
 

@@ -282,8 +282,9 @@ void TForm::Repaint(std::span<const TRect> rects) {
         }
         return;
     }
-    const TRect whole = ClientDeviceArea();
-    const TPoint size{whole.Width(), whole.Height()};
+    const TDeviceGrid grid = DeviceGrid();
+    const TPoint size = grid.DeviceExtent;
+    const TRect whole{0, 0, size.X, size.Y};
     std::vector<TRect> inside;
     if (paintedSize_ != size) {
         if (whole.Width() > 0 && whole.Height() > 0) {
@@ -300,7 +301,7 @@ void TForm::Repaint(std::span<const TRect> rects) {
     if (inside.empty()) {
         return;
     }
-    frameArea_ = whole;
+    frameGrid_ = grid;
     // Pixels that an opaque control covers need nothing beneath it painted first: a fall
     // repaints one cell of the board view, not the window's background behind it as well.
     std::vector<std::pair<TControl*, std::vector<TRect>>> groups;
@@ -334,9 +335,9 @@ void TForm::Repaint(std::span<const TRect> rects) {
 // The device pixels of a control that its window shows: its own, within every control
 // around it.
 TRect TForm::ClipOf(const TControl& control) const {
-    TRect clip = frameArea_;
+    TRect clip{0, 0, frameGrid_.DeviceExtent.X, frameGrid_.DeviceExtent.Y};
     for (const TControl* c = &control; c->Parent(); c = c->Parent()) {
-        clip = Intersection(clip, c->DeviceBounds(ratio_));
+        clip = Intersection(clip, c->DeviceBounds(frameGrid_));
     }
     return clip;
 }
@@ -351,7 +352,7 @@ TControl* TForm::OpaqueOver(const TRect& rect) {
         const auto& children = holder->Controls();
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
             if ((*child)->Visible() &&
-                Intersection((*child)->DeviceBounds(ratio_), rect).Width() > 0) {
+                Intersection((*child)->DeviceBounds(frameGrid_), rect).Width() > 0) {
                 over = child->get();
                 break;
             }
@@ -373,7 +374,9 @@ void TForm::PaintTree(TControl& control, TPixelView frame, std::span<const TRect
         return;
     }
     // The window paints all of its pixels, also those beyond its logical size at its ratio.
-    const TRect device = &control == this ? frameArea_ : control.DeviceBounds(ratio_);
+    const TRect device = &control == this
+                             ? TRect{0, 0, frameGrid_.DeviceExtent.X, frameGrid_.DeviceExtent.Y}
+                             : control.DeviceBounds(frameGrid_);
     const TRect bounds = Intersection(device, clip);
     if (bounds.Width() <= 0) {
         return;
@@ -387,8 +390,13 @@ void TForm::PaintTree(TControl& control, TPixelView frame, std::span<const TRect
     if (parts.empty()) {
         return;
     }
-    control.Paint(TPaintTarget{
-        frame, {device.Left, device.Top}, bounds, parts, ratio_, control.ClientRect()});
+    control.Paint(TPaintTarget{frame,
+                               {device.Left, device.Top},
+                               bounds,
+                               parts,
+                               frameGrid_,
+                               control.ClientRect(),
+                               control.WindowOrigin()});
     if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
         for (const auto& child : holder->Controls()) {
             PaintTree(*child, frame, parts, bounds);
@@ -403,6 +411,11 @@ void TForm::Paint(const TPaintTarget& target) {
             std::fill_n(target.Pixels.Row(y) + part.Left, part.Width(), pixel);
         }
     }
+}
+
+TDeviceGrid TForm::DeviceGrid() const {
+    const TRect device = ClientDeviceArea();
+    return {ratio_, {Width(), Height()}, {device.Right, device.Bottom}};
 }
 
 TRect TForm::ClientDeviceArea() const {

@@ -84,6 +84,8 @@ class TForm : public TWinControl, private TWindowEvents {
 
     // How many device pixels the window shows to a logical pixel.
     double PixelRatio() const { return ratio_; }
+    // Where the client area's logical pixels fall on the device pixels the window shows.
+    TDeviceGrid DeviceGrid() const;
     // Paints the given device rectangles of the window again into the frame its window lends,
     // every control over them in turn from the window down, and hands them to the screen
     // before it returns. A paint box's handler runs once however many rectangles cross it.
@@ -119,9 +121,9 @@ class TForm : public TWinControl, private TWindowEvents {
 
     std::unique_ptr<TNativeWindow> window_;
     double ratio_ = 1;
-    // The device pixels of the frame being painted, and of the one painted last; a frame of
+    // The grid of the frame being painted, and the size of the one painted last; a frame of
     // another size is painted whole.
-    TRect frameArea_;
+    TDeviceGrid frameGrid_;
     std::optional<TPoint> paintedSize_;
     bool painting_ = false;
     std::map<unsigned, std::function<void(TMessage&)>> messageHandlers_;

@@ -59,10 +59,9 @@ class TStretchAxis {
 };
 
 // A rectangle of logical pixels in the device pixels of a screen that shows `ratio` of
-// them per logical pixel.
+// them per logical pixel, each edge on the nearest device edge (TDeviceGrid).
 inline TRect ToDevicePixels(const TRect& r, double ratio) {
-    const auto scale = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
-    return {scale(r.Left), scale(r.Top), scale(r.Right), scale(r.Bottom)};
+    return TDeviceGrid{ratio, {}, {}}.Of(r);
 }
 
 // The logical pixels that cover a rectangle of device pixels, rounded outward.

@@ -14,7 +14,7 @@ constexpr TColor kAmber{255, 174, 0};
 // The colour the window shows at a pixel of the control.
 TColor PaintedPixel(const TControl* control, int x, int y) {
     const TForm* form = control->OwnerForm();
-    const TRect bounds = control->DeviceBounds(form->PixelRatio());
+    const TRect bounds = control->DeviceBounds();
     const int deviceX = bounds.Left + int(x * form->PixelRatio());
     const int deviceY = bounds.Top + int(y * form->PixelRatio());
     return UnpackColor(ScreenOf(*form).Row(deviceY)[deviceX]);
@@ -291,7 +291,8 @@ TEST_F(MainWindowTest, EveryPixelOfTheWindowIsOpaque) {
 }
 
 // A system rounds the client area's logical size from its device size; the window's pixels
-// cover the device size to its last column and row, one beyond what the logical size gives.
+// cover the device size to its last column and row, one beyond what the logical size gives,
+// and the panels along the right and the bottom reach them with their dark edges.
 TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
     const double ratio = form->PixelRatio();
     const TRect rounded = ToDevicePixels({0, 0, 701, 421}, ratio);
@@ -305,9 +306,9 @@ TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
     ASSERT_EQ(ScreenOf(*form).Height, device.Y);
     ASSERT_FALSE(Window().Presents().empty());
     EXPECT_EQ(Window().Presents().back(), (std::vector<TRect>{{0, 0, device.X, device.Y}}));
-    const TColor face = Headless().SystemColor(clBtnFace);
-    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y - 1)[device.X - 1]), face);
-    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y / 2)[device.X - 1]), face);
+    const TColor edge = Headless().SystemColor(clBtnShadow);
+    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y - 1)[device.X / 2]), edge);
+    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y / 2)[device.X - 1]), edge);
 }
 
 TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {
