@@ -254,19 +254,26 @@ void AddUncovered(std::vector<TRect>& rects, const TRect& rect) {
     rects.insert(rects.end(), pieces.begin(), pieces.end());
 }
 
-// Hands the frame back to its window however the paint ends.
+// Hands the frame back to its window however the paint ends, and with it the note that the
+// form is painting, so that a paint handler that throws leaves later repaints painted at once.
 class LentFrame {
   public:
-    LentFrame(TNativeWindow& window, std::span<const TRect> rects)
-        : window_(window), view_(window.BeginPaint(rects)) {}
+    LentFrame(TNativeWindow& window, std::span<const TRect> rects, bool& painting)
+        : window_(window), painting_(painting), view_(window.BeginPaint(rects)) {
+        painting_ = true;
+    }
     LentFrame(const LentFrame&) = delete;
     LentFrame& operator=(const LentFrame&) = delete;
-    ~LentFrame() { window_.EndPaint(); }
+    ~LentFrame() {
+        painting_ = false;
+        window_.EndPaint();
+    }
 
     TPixelView View() const { return view_; }
 
   private:
     TNativeWindow& window_;
+    bool& painting_;
     TPixelView view_;
 };
 
@@ -315,21 +322,17 @@ void TForm::Repaint(std::span<const TRect> rects) {
             group->second.push_back(rect);
         }
     }
-    painting_ = true;
-    {
-        const LentFrame frame(*window_, inside);
-        const TPixelView view = frame.View();
-        if (view.Data && view.Width == size.X && view.Height == size.Y) {
-            for (const auto& [start, parts] : groups) {
-                PaintTree(*start, view, parts, start == this ? whole : ClipOf(*start));
-            }
-            paintedSize_ = size;
-        } else {
-            // The window could not lend its frame; it is painted whole next time.
-            paintedSize_.reset();
+    const LentFrame frame(*window_, inside, painting_);
+    const TPixelView view = frame.View();
+    if (view.Data && view.Width == size.X && view.Height == size.Y) {
+        for (const auto& [start, parts] : groups) {
+            PaintTree(*start, view, parts, start == this ? whole : ClipOf(*start));
         }
+        paintedSize_ = size;
+    } else {
+        // The window could not lend its frame; it is painted whole next time.
+        paintedSize_.reset();
     }
-    painting_ = false;
 }
 
 // The device pixels of a control that its window shows: its own, within every control
