@@ -37,11 +37,11 @@ void DrawCaption(const TPaintTarget& target, const TRect& box, const TFont& font
     if (!Application || caption.empty()) {
         return;
     }
-    const TTextMask& mask = Application->TextMask(font, target.Grid.Ratio, caption);
+    const auto mask = Application->TextMask(font, target.Grid.Ratio, caption);
     const TRect device = target.ToDevice(box);
-    const TPoint at = PlaceText(mask, device, align);
+    const TPoint at = PlaceText(*mask, device, align);
     for (const TRect& part : target.Parts) {
-        BlendText(target.Pixels, Intersection(part, device), mask, at, color);
+        BlendText(target.Pixels, Intersection(part, device), *mask, at, color);
     }
 }
 

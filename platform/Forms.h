@@ -184,7 +184,8 @@ class TApplication {
 
     TBackend& Backend() { return *backend_; }
     // The text as the backend rasterises it, kept from one paint to the next.
-    const TTextMask& TextMask(const TFont& font, double ratio, const std::string& text) {
+    std::shared_ptr<const TTextMask> TextMask(const TFont& font, double ratio,
+                                              const std::string& text) {
         return textMasks_.Of(*backend_, font, ratio, text);
     }
 

@@ -62,8 +62,8 @@ TPoint PlaceText(const TTextMask& mask, const TRect& box, TTextAlign align) {
     return {layout.X - mask.Origin.X, layout.Y - mask.Origin.Y};
 }
 
-const TTextMask& TTextMasks::Of(TBackend& backend, const TFont& font, double ratio,
-                                const std::string& text) {
+std::shared_ptr<const TTextMask> TTextMasks::Of(TBackend& backend, const TFont& font, double ratio,
+                                                const std::string& text) {
     Key key{font.Name, font.Height, font.Bold, ratio, text};
     if (const auto found = masks_.find(key); found != masks_.end()) {
         return found->second;
@@ -71,5 +71,7 @@ const TTextMask& TTextMasks::Of(TBackend& backend, const TFont& font, double rat
     if (masks_.size() >= Kept) {
         masks_.clear();
     }
-    return masks_.emplace(std::move(key), backend.RasteriseText(font, ratio, text)).first->second;
+    auto mask = std::make_shared<const TTextMask>(backend.RasteriseText(font, ratio, text));
+    masks_.emplace(std::move(key), mask);
+    return mask;
 }

@@ -4,6 +4,7 @@
 // core colours it and blends it into the frame here, the same on every system.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -23,16 +24,17 @@ void BlendText(TPixelView pixels, const TRect& clip, const TTextMask& mask, TPoi
 TPoint PlaceText(const TTextMask& mask, const TRect& box, TTextAlign align);
 
 // The masks of the texts painted lately, so that a repaint asks the backend only for texts it
-// has not rasterised yet.
+// has not rasterised yet. A mask handed out is shared: it stays whole however many texts are
+// asked for after it, though the record may have let it go.
 class TTextMasks {
   public:
-    const TTextMask& Of(TBackend& backend, const TFont& font, double ratio,
-                        const std::string& text);
+    std::shared_ptr<const TTextMask> Of(TBackend& backend, const TFont& font, double ratio,
+                                        const std::string& text);
 
   private:
     // More texts than this, as after many ratios or games, start the record afresh.
     static constexpr std::size_t Kept = 64;
 
     using Key = std::tuple<std::string, int, bool, double, std::string>;
-    std::map<Key, TTextMask> masks_;
+    std::map<Key, std::shared_ptr<const TTextMask>> masks_;
 };

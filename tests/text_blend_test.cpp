@@ -139,8 +139,8 @@ TEST(TextMasks, AskTheBackendOnceForEachTextInEachFontAtEachRatio) {
     CountingBackend backend;
     TTextMasks masks;
     const TFont font{.Name = "Sans", .Height = 12};
-    const TTextMask& first = masks.Of(backend, font, 1, "47");
-    EXPECT_EQ(&masks.Of(backend, font, 1, "47"), &first);
+    const auto first = masks.Of(backend, font, 1, "47");
+    EXPECT_EQ(masks.Of(backend, font, 1, "47"), first);
     EXPECT_EQ(backend.asked, 1);
 
     const struct {
@@ -157,12 +157,27 @@ TEST(TextMasks, AskTheBackendOnceForEachTextInEachFontAtEachRatio) {
     };
     for (const auto& other : others) {
         const int before = backend.asked;
-        const TTextMask& mask = masks.Of(backend, other.font, other.ratio, other.text);
+        const auto mask = masks.Of(backend, other.font, other.ratio, other.text);
         EXPECT_EQ(backend.asked, before + 1) << other.name;
         EXPECT_TRUE(SameMask(
-            mask, backend.HeadlessBackend::RasteriseText(other.font, other.ratio, other.text)))
+            *mask, backend.HeadlessBackend::RasteriseText(other.font, other.ratio, other.text)))
             << other.name;
     }
+}
+
+// A mask stays whole while it is held, however many texts are asked for after it and
+// whatever the record lets go of meanwhile.
+TEST(TextMasks, AMaskHeldStaysWholeWhileManyMoreTextsAreAskedFor) {
+    HeadlessBackend backend("text_blend_test");
+    TTextMasks masks;
+    const TFont font{.Name = "Sans", .Height = 12};
+    const auto held = masks.Of(backend, font, 1, "Joueur 1");
+
+    for (int count = 0; count < 200; ++count) {
+        masks.Of(backend, font, 1, std::to_string(count));
+    }
+
+    EXPECT_TRUE(SameMask(*held, backend.RasteriseText(font, 1, "Joueur 1")));
 }
 
 }  // namespace
