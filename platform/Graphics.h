@@ -36,8 +36,8 @@ struct TRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    constexpr int Width() const { return Right - Left; }
+    constexpr int Height() const { return Bottom - Top; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
@@ -50,7 +50,9 @@ struct TPixelView {
     int Width = 0;
     int Height = 0;
 
-    std::uint32_t* Row(int y) const { return Data + static_cast<std::ptrdiff_t>(y) * Stride; }
+    constexpr std::uint32_t* Row(int y) const {
+        return Data + static_cast<std::ptrdiff_t>(y) * Stride;
+    }
 };
 
 // A block of 24-bit pixels, row after row from the top, each as 0xFFRRGGBB: the top byte

@@ -71,7 +71,7 @@ inline TRect ToLogicalPixels(const TRect& r, double ratio) {
     return {down(r.Left), down(r.Top), up(r.Right), up(r.Bottom)};
 }
 
-inline TRect Intersection(const TRect& a, const TRect& b) {
+constexpr TRect Intersection(const TRect& a, const TRect& b) {
     const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
                   std::min(a.Bottom, b.Bottom)};
     return r.Width() > 0 && r.Height() > 0 ? r : TRect{};
