@@ -223,6 +223,11 @@ void TBitmap::SetHeight(int height) {
     Resize(Width(), std::max(0, height));
 }
 
+void TBitmap::TakePixels(TPixels pixels) {
+    pixels_ = std::move(pixels);
+    drawn_->AddWhole();
+}
+
 void TBitmap::Resize(int width, int height) {
     if (width == Width() && height == Height()) {
         return;

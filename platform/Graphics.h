@@ -243,6 +243,8 @@ class TBitmap {
     // Takes the picture from the bytes of an uncompressed 24- or 32-bit BMP file; false,
     // leaving the bitmap as it was, when they hold no such picture.
     bool LoadFromBmp(std::span<const std::uint8_t> bytes);
+    // Takes the pixels as its picture, with their size; their Data holds Width × Height.
+    void TakePixels(TPixels pixels);
     const TPixels& Pixels() const { return pixels_; }
     // What has been drawn on it lately. A view may keep this after the bitmap is gone; it
     // then no longer locks, and the view repaints whole.

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <set>
 
-#include "assets/TilePicture.h"
-
 TForm1* Form1 = nullptr;
 rules::Board Board{};
 int TileWidth = 0;
@@ -68,14 +66,6 @@ class ClearedOnExit {
 };
 
 }  // namespace
-
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part) {
-    auto picture = std::make_unique<TBitmap>();
-    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale, part.Left, part.Width()))) {
-        return nullptr;
-    }
-    return picture;
-}
 
 int ColumnUnder(int x, int stripWidth) {
     const int columnWidth = std::max(1, stripWidth / rules::Columns);

@@ -85,7 +85,3 @@ extern TColor BackColor;
 // The column of the strip under a pointer position; positions beyond either end of the
 // strip give its outermost columns.
 int ColumnUnder(int x, int stripWidth);
-
-// A part of the built-in tile picture drawn `scale` times finer, from the same design, for
-// screens with more device pixels than logical ones: the columns of the part, all rows.
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part);
