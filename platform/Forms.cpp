@@ -529,11 +529,19 @@ void TApplication::Run() {
         return;
     }
     main->ShowAtDesignPlace();
+    bool waited = false;
     while (!terminated_) {
         DispatchPostedMessages();
         PaintInvalid();
+        if (terminated_ || !posted_.empty()) {
+            continue;
+        }
+        if (waited && OnIdle) {
+            OnIdle();
+        }
         if (!terminated_ && posted_.empty()) {
             backend_->WaitForInput();
+            waited = true;
         }
     }
     DestroyForms();

@@ -145,6 +145,11 @@ class TApplication {
 
     void Initialize() {}
 
+    // Runs whenever the main loop has handled every event and is about to wait for more. The
+    // first time is after the loop has once waited for the system, which shows the main
+    // window's first frame meanwhile, so that nothing done here delays that frame.
+    std::function<void()> OnIdle;
+
     // Sets `reference` before the window exists, builds the window from its definition,
     // runs its OnCreate handler, and makes the first window created the main window.
     template <typename Form>

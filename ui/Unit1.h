@@ -30,6 +30,7 @@ class TForm1 : public TForm {
     TLabel* Label4 = nullptr;
 
     TForm1();
+    ~TForm1() override;
     void LoadDefinition();
 
     void FormCreate(TObject* Sender);
@@ -40,6 +41,7 @@ class TForm1 : public TForm {
     void FormResize(TObject* Sender);
     void PaintBox1Paint(TObject* Sender);
     void FormDestroy(TObject* Sender);
+    void ApplicationIdle();
 
   private:
     friend struct TForm1Probe;  // lets the tests look inside
