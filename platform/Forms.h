@@ -88,6 +88,8 @@ class TForm : public TWinControl, private TWindowEvents {
 
     // How many device pixels the window shows to a logical pixel.
     double PixelRatio() const { return ratio_; }
+    // Where the client area's logical pixels fall on the device pixels the window shows.
+    TDeviceGrid DeviceGrid() const;
     // Paints the given device rectangles of the window again into the frame its window lends,
     // every control over them in turn from the window down, and hands them to the screen
     // before it returns. A paint box's handler runs once however many rectangles cross it.
@@ -128,9 +130,9 @@ class TForm : public TWinControl, private TWindowEvents {
 
     std::unique_ptr<TNativeWindow> window_;
     double ratio_ = 1;
-    // The device pixels of the frame being painted, and of the one painted last; a frame of
+    // The grid of the frame being painted, and the size of the one painted last; a frame of
     // another size is painted whole.
-    TRect frameArea_;
+    TDeviceGrid frameGrid_;
     std::optional<TPoint> paintedSize_;
     bool painting_ = false;
     std::map<unsigned, std::function<void(TMessage&)>> messageHandlers_;
@@ -153,6 +155,11 @@ class TApplication {
     ~TApplication();
 
     void Initialize() {}
+
+    // Runs whenever the main loop has handled every event and is about to wait for more. The
+    // first time is after the loop has once waited for the system, which shows the main
+    // window's first frame meanwhile, so that nothing done here delays that frame.
+    std::function<void()> OnIdle;
 
     // Sets `reference` before the window exists, builds the window from its definition,
     // runs its OnCreate handler, and makes the first window created the main window.
@@ -198,7 +205,8 @@ class TApplication {
 
     TBackend& Backend() { return *backend_; }
     // The text as the backend rasterises it, kept from one paint to the next.
-    const TTextMask& TextMask(const TFont& font, double ratio, const std::string& text) {
+    std::shared_ptr<const TTextMask> TextMask(const TFont& font, double ratio,
+                                              const std::string& text) {
         return textMasks_.Of(*backend_, font, ratio, text);
     }
 

@@ -16,7 +16,7 @@ constexpr TColor kAmber{255, 174, 0};
 // The colour the window shows at a pixel of the control.
 TColor PaintedPixel(const TControl* control, int x, int y) {
     const TForm* form = control->OwnerForm();
-    const TRect bounds = control->DeviceBounds(form->PixelRatio());
+    const TRect bounds = control->DeviceBounds();
     const int deviceX = bounds.Left + int(x * form->PixelRatio());
     const int deviceY = bounds.Top + int(y * form->PixelRatio());
     return UnpackColor(ScreenOf(*form).Row(deviceY)[deviceX]);
@@ -305,7 +305,7 @@ TEST(HugeWindowTest, AFrameLargerThanTheLargestSizeIsPaintedWhole) {
     EXPECT_EQ(std::count(screen.Data.begin(), screen.Data.end(), HeadlessWindow::NeverPresented),
               0);
     const int largest = ToDevicePixels({0, 0, MaxClientExtent, 1}, Form1->PixelRatio()).Right;
-    const std::uint32_t face = PackColor(Headless().SystemColor(clBtnFace));
+    const std::uint32_t face = PackColor(PaletteColor(clBtnFace));
     for (const int y : {0, screen.Height / 2, screen.Height - 1}) {
         EXPECT_TRUE(std::all_of(screen.Row(y) + largest, screen.Row(y) + screen.Width,
                                 [face](std::uint32_t pixel) { return pixel == face; }))
@@ -327,7 +327,8 @@ TEST_F(MainWindowTest, EveryPixelOfTheWindowIsOpaque) {
 }
 
 // A system rounds the client area's logical size from its device size; the window's pixels
-// cover the device size to its last column and row, one beyond what the logical size gives.
+// cover the device size to its last column and row, one beyond what the logical size gives,
+// and the panels along the right and the bottom reach them with their dark edges.
 TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
     const double ratio = form->PixelRatio();
     const TRect rounded = ToDevicePixels({0, 0, 701, 421}, ratio);
@@ -341,9 +342,9 @@ TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
     ASSERT_EQ(ScreenOf(*form).Height, device.Y);
     ASSERT_FALSE(Window().Presents().empty());
     EXPECT_EQ(Window().Presents().back(), (std::vector<TRect>{{0, 0, device.X, device.Y}}));
-    const TColor face = PaletteColor(clBtnFace);
-    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y - 1)[device.X - 1]), face);
-    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y / 2)[device.X - 1]), face);
+    const TColor edge = PaletteColor(clBtnShadow);
+    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y - 1)[device.X / 2]), edge);
+    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y / 2)[device.X - 1]), edge);
 }
 
 TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {

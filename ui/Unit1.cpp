@@ -4,8 +4,6 @@
 #include <chrono>
 #include <set>
 
-#include "assets/TilePicture.h"
-
 TForm1* Form1 = nullptr;
 rules::Board Board{};
 int TileWidth = 0;
@@ -75,14 +73,6 @@ class ClearedOnExit {
 
 }  // namespace
 
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part) {
-    auto picture = std::make_unique<TBitmap>();
-    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale, part.Left, part.Width()))) {
-        return nullptr;
-    }
-    return picture;
-}
-
 int ColumnUnder(int x, int stripWidth) {
     const int columnWidth = std::max(1, stripWidth / rules::Columns);
     return std::clamp(x / columnWidth, 0, rules::Columns - 1);
@@ -91,6 +81,15 @@ int ColumnUnder(int x, int stripWidth) {
 TForm1::TForm1() : Pause(PauseForAFrame) {
     BindMessage(WM_USER, [this](TMessage& message) { BindCounterLabels(message); });
     OnTallestClientHeight = [this](int width) { return TallestClientHeightFor(width); };
+    if (Application) {
+        Application->OnIdle = [this] { ApplicationIdle(); };
+    }
+}
+
+TForm1::~TForm1() {
+    if (Application) {
+        Application->OnIdle = nullptr;
+    }
 }
 
 void TForm1::LoadDefinition() {
@@ -209,6 +208,19 @@ void TForm1::FreeImages() {
         tile.reset();
     }
     Images->FreeImages();
+}
+
+// The finer pictures that the moves draw on are drawn in the idle time after the first frame,
+// and after a new size or ratio, rather than in the middle of the first fall that needs them.
+void TForm1::ApplicationIdle() {
+    if (!Images) {
+        return;
+    }
+    const double ratio = PixelRatio();
+    const TRect board = PaintBox5->DeviceBounds();
+    const TRect strip = PaintBox4->DeviceBounds();
+    DrawAhead(*Images, {board.Width(), board.Height(), ratio},
+              {strip.Width(), strip.Height(), ratio});
 }
 
 void TForm1::PaintBox5Paint(TObject*) {

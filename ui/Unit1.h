@@ -30,6 +30,7 @@ class TForm1 : public TForm {
     TLabel* Label4 = nullptr;
 
     TForm1();
+    ~TForm1() override;
     void LoadDefinition();
 
     void FormCreate(TObject* Sender);
@@ -42,6 +43,7 @@ class TForm1 : public TForm {
     void FormResize(TObject* Sender);
     void PaintBox1Paint(TObject* Sender);
     void FormDestroy(TObject* Sender);
+    void ApplicationIdle();
 
   private:
     friend struct TForm1Probe;  // lets the tests look inside
@@ -87,7 +89,3 @@ extern TColor BackColor;
 // The column of the strip under a pointer position; positions beyond either end of the
 // strip give its outermost columns.
 int ColumnUnder(int x, int stripWidth);
-
-// A part of the built-in tile picture drawn `scale` times finer, from the same design, for
-// screens with more device pixels than logical ones: the columns of the part, all rows.
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part);

@@ -423,16 +423,16 @@ TEST_F(QtWindowTest, ShowsItsFrameWhereItIsAskedAndTheCaption) {
 TPixels PaintedByHand(TForm& form, TControl& panel, QSize device) {
     TPixels pixels;
     pixels.Reset(device.width(), device.height(), 0);
-    const double ratio = form.PixelRatio();
     for (TControl* control : {static_cast<TControl*>(&form), &panel}) {
         const TRect bounds = control == &form ? TRect{0, 0, device.width(), device.height()}
-                                              : control->DeviceBounds(ratio);
+                                              : control->DeviceBounds();
         control->Paint({.Pixels = pixels.View(),
                         .Origin = {bounds.Left, bounds.Top},
                         .Bounds = bounds,
                         .Parts = {bounds},
-                        .Ratio = ratio,
-                        .ClientRect = control->ClientRect()});
+                        .Grid = form.DeviceGrid(),
+                        .ClientRect = control->ClientRect(),
+                        .WindowOrigin = control->WindowOrigin()});
     }
     return pixels;
 }
