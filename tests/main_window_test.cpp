@@ -284,7 +284,8 @@ TEST(HugeWindowTest, KeepsToTheLargestSizeTheCoreCanPaint) {
 
 // A system may give the window more than the largest size and keep its frame that large all
 // the same, as a page's viewport did: the window lays itself out at the largest size and
-// shows its whole frame, with its own colour beyond.
+// shows its whole frame, the controls at its right and bottom edges reaching the frame's last
+// device pixels as at any size.
 TEST(HugeWindowTest, AFrameLargerThanTheLargestSizeIsPaintedWhole) {
     TApplication application("quatrolle");
     Application->CreateForm(Form1);
@@ -304,12 +305,9 @@ TEST(HugeWindowTest, AFrameLargerThanTheLargestSizeIsPaintedWhole) {
     ASSERT_EQ((TPoint{screen.Width, screen.Height}), (TPoint{device.Right, device.Bottom}));
     EXPECT_EQ(std::count(screen.Data.begin(), screen.Data.end(), HeadlessWindow::NeverPresented),
               0);
-    const int largest = ToDevicePixels({0, 0, MaxClientExtent, 1}, Form1->PixelRatio()).Right;
-    const std::uint32_t face = PackColor(PaletteColor(clBtnFace));
+    const std::uint32_t edge = PackColor(PaletteColor(clBtnShadow));
     for (const int y : {0, screen.Height / 2, screen.Height - 1}) {
-        EXPECT_TRUE(std::all_of(screen.Row(y) + largest, screen.Row(y) + screen.Width,
-                                [face](std::uint32_t pixel) { return pixel == face; }))
-            << "beyond the largest size in row " << y;
+        EXPECT_EQ(screen.Row(y)[screen.Width - 1], edge) << "the last column in row " << y;
     }
     const TControl* board = Form1->PaintBox5;
     EXPECT_EQ(PaintedPixel(board, board->Width() / 14, board->Height() / 12), kHoleGrey)
