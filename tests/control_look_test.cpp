@@ -323,10 +323,8 @@ TEST_P(SeamTest, NoSizeShowsTheWindowBetweenItsControlsOrBeyondThemAtItsEdges) {
     EXPECT_EQ(sizesWithSeams, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, SeamTest, testing::Values(1.25, 1.75, 2.5),
-                         [](const auto& info) {
-                             return "at_" + std::to_string(std::lround(info.param * 100)) +
-                                    "_percent";
-                         });
+INSTANTIATE_TEST_SUITE_P(Ratios, SeamTest, testing::Values(1.25, 1.75, 2.5), [](const auto& info) {
+    return "at_" + std::to_string(std::lround(info.param * 100)) + "_percent";
+});
 
 }  // namespace
