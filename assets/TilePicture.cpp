@@ -36,20 +36,9 @@ constexpr int SamplesPerUnit = 8;
 // Pixels are tested for flatness a square block at a time, and one by one where a block is not.
 constexpr int FlatBlock = 8;
 
-struct Image {
-    int Width = 0;
-    int Height = 0;
-    std::vector<Rgb> Pixels;
-
-    Image(int width, int height)
-        : Width(width), Height(height), Pixels(static_cast<std::size_t>(width * height)) {}
-    Rgb& At(int x, int y) { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
-    const Rgb& At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
-};
-
 // Columns of the picture at a scale, from `Left` on, drawn into an image of their own.
 struct Part {
-    Image& Into;
+    Picture& Into;
     int Scale = 1;
     int Left = 0;
 
@@ -154,8 +143,10 @@ void DrawArea(Part& part, int left, int top, int right, int bottom) {
 }
 
 // The columns from `left` on, `width` of them, of the picture drawn at the scale.
-Image DrawTilePicture(int scale, int left, int width) {
-    Image image(width, TilePictureHeight * scale);
+Picture DrawTilePicture(int scale, int left, int width) {
+    Picture image{width, TilePictureHeight * scale,
+                  std::vector<Rgb>(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(TilePictureHeight * scale))};
     Part part{image, scale, left};
     for (int top = 0; top < image.Height; top += FlatBlock) {
         for (int x = left; x < left + width; x += FlatBlock) {
@@ -173,7 +164,7 @@ void AppendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int
 }
 
 // A 24-bit uncompressed BMP: rows bottom-up, blue first, each padded to four bytes.
-std::vector<std::uint8_t> EncodeBmp(const Image& image) {
+std::vector<std::uint8_t> EncodeBmp(const Picture& image) {
     constexpr std::uint32_t fileHeaderSize = 14;
     constexpr std::uint32_t infoHeaderSize = 40;
     constexpr std::uint32_t bitsPerPixel = 24;
@@ -213,14 +204,14 @@ std::vector<std::uint8_t> EncodeBmp(const Image& image) {
 }  // namespace
 
 std::vector<std::uint8_t> TilePictureBmp(int scale) {
-    return TilePictureBmp(scale, 0, TilePictureWidth * std::max(scale, 1));
+    return EncodeBmp(TilePictureColumns(scale, 0, TilePictureWidth * std::max(scale, 1)));
 }
 
-std::vector<std::uint8_t> TilePictureBmp(int scale, int left, int width) {
+Picture TilePictureColumns(int scale, int left, int width) {
     scale = std::max(scale, 1);
     left = std::clamp(left, 0, TilePictureWidth * scale);
     width = std::clamp(width, 0, TilePictureWidth * scale - left);
-    return EncodeBmp(DrawTilePicture(scale, left, width));
+    return DrawTilePicture(scale, left, width);
 }
 
 }  // namespace assets

@@ -1,6 +1,7 @@
 // Draws the board's tile picture and the program's icon:
 //
-//     draw_assets [--ico <icon.ico>] <tiles.bmp> <icon-folder> <size>...
+//     draw_assets [--ico <icon.ico>] [--maskable <icon.png> <size>] <tiles.bmp> <icon-folder>
+//                 <size>...
 //
 // The tile picture holds three board cells side by side (empty, player 1's disc,
 // player 2's disc) and is cut into tiles every 96 pixels. The icon is one cell holding
@@ -8,6 +9,8 @@
 // folder the way icon themes lay it out: <N>x<N>/apps/quatrolle.png for every size given,
 // in pixels, and scalable/apps/quatrolle.svg. The output is the same byte for byte on every
 // run. With --ico, the sizes up to 256 pixels are also gathered into one Windows icon file.
+// With --maskable, the icon is also drawn at one size as a home screen crops it to a shape of
+// its own: the board's square to its very edges, and the cell within the safe zone.
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +49,10 @@ constexpr CellShape IconShape{
 // dock; beyond them it is transparent.
 constexpr double IconCornerRadius = 5.0;
 
+// A home screen may crop a maskable icon to any shape that keeps the safe zone whole: the
+// circle in its middle whose radius is two fifths of its side. The cell's rim touches it.
+constexpr double MaskableSafeRadius = 0.4;
+
 // Larger icons than this are no use to any desktop, and a mistyped size would take long.
 constexpr int LargestIconSize = 4096;
 // Below this width in pixels a crescent would vanish into its neighbours.
@@ -53,10 +60,9 @@ constexpr double ThinnestCrescent = 1.0;
 // The icon is smoothed as the tile picture is at its own scale.
 constexpr int SamplesPerAxis = 8;
 
-// The icon's shapes in pixels for one size: scaled from the grid, with every crescent at
-// least a pixel wide.
-CellShape IconShapeFor(int size) {
-    const double scale = size / IconGrid;
+// The icon's shapes in pixels at a number of pixels to a unit of the grid, with every
+// crescent at least a pixel wide.
+CellShape IconShapeFor(double scale) {
     auto Thickness = [scale](double units) { return std::max(units * scale, ThinnestCrescent); };
     return {
         .FaceRadius = IconShape.FaceRadius * scale,
@@ -68,12 +74,30 @@ CellShape IconShapeFor(int size) {
     };
 }
 
-// Whether the point, measured from the square's centre, lies on the rounded square.
+// Whether the point, measured from the square's centre, lies on the square, whose corners
+// are rounded unless the radius is 0.
 bool OnRoundedSquare(Vec offset, double halfSide, double cornerRadius) {
     const Vec corner{std::max(std::abs(offset.X) - (halfSide - cornerRadius), 0.0),
                      std::max(std::abs(offset.Y) - (halfSide - cornerRadius), 0.0)};
     return std::abs(offset.X) < halfSide && std::abs(offset.Y) < halfSide &&
-           Length(corner) < cornerRadius;
+           (cornerRadius <= 0 || Length(corner) < cornerRadius);
+}
+
+// How the icon is laid out on its square at one size.
+struct IconLayout {
+    double Scale = 1;         // pixels to a unit of the grid, for the cell
+    double CornerRadius = 0;  // pixels
+};
+
+// The icon as desktops show it: the grid fills the square, whose corners are rounded.
+IconLayout DesktopLayout(int size) {
+    const double scale = size / IconGrid;
+    return {scale, IconCornerRadius * scale};
+}
+
+// The icon as a home screen crops it: the square to its corners, the rim on the safe zone.
+IconLayout MaskableLayout(int size) {
+    return {MaskableSafeRadius * size / IconShape.RimOuterRadius, 0};
 }
 
 struct Rgba {
@@ -93,10 +117,9 @@ struct IconImage {
 // Each size is drawn on its own pixel grid, with the same smoothing as the tile picture: the
 // colour is the mean over the samples that fall on the icon, and the share of those samples
 // is the opacity.
-IconImage DrawIcon(int size) {
-    const CellShape shape = IconShapeFor(size);
+IconImage DrawIcon(int size, const IconLayout& layout) {
+    const CellShape shape = IconShapeFor(layout.Scale);
     const double halfSide = size / 2.0;
-    const double cornerRadius = IconCornerRadius * size / IconGrid;
     IconImage icon(size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -108,7 +131,7 @@ IconImage DrawIcon(int size) {
                 for (int sx = 0; sx < SamplesPerAxis; ++sx) {
                     const Vec offset{x + (sx + 0.5) / SamplesPerAxis - halfSide,
                                      y + (sy + 0.5) / SamplesPerAxis - halfSide};
-                    if (!OnRoundedSquare(offset, halfSide, cornerRadius)) {
+                    if (!OnRoundedSquare(offset, halfSide, layout.CornerRadius)) {
                         continue;
                     }
                     const Rgb sample =
@@ -202,7 +225,7 @@ std::string EncodeIco(const std::vector<int>& sizes) {
     constexpr std::uint32_t bitsPerPixel = 32;
     std::vector<std::string> pictures;
     for (const int size : sizes) {
-        pictures.push_back(EncodePng(DrawIcon(size)));
+        pictures.push_back(EncodePng(DrawIcon(size, DesktopLayout(size))));
     }
     std::string out;
     AppendLittleEndian(out, 0, 2);  // reserved
@@ -326,7 +349,7 @@ bool WriteIcons(const std::filesystem::path& folder, const std::vector<int>& siz
     };
     for (const int size : sizes) {
         const std::string sizeFolder = std::to_string(size) + "x" + std::to_string(size);
-        if (!Write(sizeFolder, "quatrolle.png", EncodePng(DrawIcon(size)))) {
+        if (!Write(sizeFolder, "quatrolle.png", EncodePng(DrawIcon(size, DesktopLayout(size))))) {
             return false;
         }
     }
@@ -338,28 +361,60 @@ bool WriteIcons(const std::filesystem::path& folder, const std::vector<int>& siz
 // The largest picture an icon file can hold.
 constexpr int LargestIcoSize = 256;
 
+namespace {
+
+// An icon size given on the command line, or nothing when it is none.
+std::optional<int> IconSize(const char* text) {
+    const int size = std::atoi(text);
+    if (size < 1 || size > LargestIconSize) {
+        std::fprintf(stderr, "draw_assets: %s is no icon size\n", text);
+        return std::nullopt;
+    }
+    return size;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const char* icoPath = nullptr;
-    if (argc > 2 && std::string(argv[1]) == "--ico") {
-        icoPath = argv[2];
-        argc -= 2;
-        argv += 2;
+    const char* maskablePath = nullptr;
+    std::optional<int> maskableSize;
+    for (;;) {
+        if (argc > 2 && std::string(argv[1]) == "--ico") {
+            icoPath = argv[2];
+            argc -= 2;
+            argv += 2;
+        } else if (argc > 3 && std::string(argv[1]) == "--maskable") {
+            maskablePath = argv[2];
+            if (!(maskableSize = IconSize(argv[3]))) {
+                return EXIT_FAILURE;
+            }
+            argc -= 3;
+            argv += 3;
+        } else {
+            break;
+        }
     }
     std::vector<int> sizes;
     for (int i = 3; i < argc; ++i) {
-        const int size = std::atoi(argv[i]);
-        if (size < 1 || size > LargestIconSize) {
-            std::fprintf(stderr, "draw_assets: %s is no icon size\n", argv[i]);
+        const std::optional<int> size = IconSize(argv[i]);
+        if (!size) {
             return EXIT_FAILURE;
         }
-        sizes.push_back(size);
+        sizes.push_back(*size);
     }
     if (sizes.empty()) {
-        std::fputs("usage: draw_assets [--ico <icon.ico>] <tiles.bmp> <icon-folder> <size>...\n",
-                   stderr);
+        std::fputs(
+            "usage: draw_assets [--ico <icon.ico>] [--maskable <icon.png> <size>] <tiles.bmp> "
+            "<icon-folder> <size>...\n",
+            stderr);
         return EXIT_FAILURE;
     }
     bool written = WriteFile(argv[1], TilePictureBmp(1)) && WriteIcons(argv[2], sizes);
+    if (written && maskablePath) {
+        written = WriteFile(maskablePath,
+                            EncodePng(DrawIcon(*maskableSize, MaskableLayout(*maskableSize))));
+    }
     if (written && icoPath) {
         std::vector<int> icoSizes;
         std::copy_if(sizes.begin(), sizes.end(), std::back_inserter(icoSizes),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/TilePicture.h"
 #include "graphics/GameImages.h"
 
 namespace {
@@ -11,6 +12,20 @@ bool IsFinerScale(int scale) {
 }
 
 }  // namespace
+
+std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part) {
+    const assets::Picture drawn = assets::TilePictureColumns(scale, part.Left, part.Width());
+    TPixels pixels;
+    pixels.Width = drawn.Width;
+    pixels.Height = drawn.Height;
+    pixels.Data.reserve(drawn.Pixels.size());
+    for (const assets::Rgb& pixel : drawn.Pixels) {
+        pixels.Data.push_back(PackColor({pixel.Red, pixel.Green, pixel.Blue}));
+    }
+    auto picture = std::make_unique<TBitmap>();
+    picture->TakePixels(std::move(pixels));
+    return picture;
+}
 
 FinerImages::FinerImages(const TileArray& tiles, TColor backColor, FinerTilePicture drawPicture)
     : tiles_(tiles), backColor_(backColor), drawPicture_(std::move(drawPicture)) {}
@@ -63,6 +78,7 @@ void FinerImages::FreeImages() {
     board_ = {};
     selector_ = {};
     finerTiles_ = {};
+    failedTiles_ = {};
 }
 
 const TBitmap* FinerImages::BoardImage(int scale) {
@@ -87,12 +103,15 @@ const TBitmap* FinerImages::Tile(int index, int scale) {
         return nullptr;
     }
     auto& finer = finerTiles_[scale][index];
-    if (!finer) {
+    bool& failed = failedTiles_[scale][index];
+    if (!finer && !failed) {
         const int width = tile->Width() * scale;
         const int height = tile->Height() * scale;
         auto part = drawPicture_(scale, {index * width, 0, (index + 1) * width, height});
         if (part && part->Width() == width && part->Height() == height) {
             finer = std::move(part);
+        } else {
+            failed = true;
         }
     }
     return finer.get();

@@ -22,6 +22,11 @@
 // given in pixels of the finer picture, or nothing.
 using FinerTilePicture = std::function<std::unique_ptr<TBitmap>(int scale, const TRect& part)>;
 
+// A part of the built-in tile picture drawn `scale` times finer, from the same design
+// (assets/TilePicture.h), for screens with more device pixels than logical ones: the columns
+// of the part, all rows.
+std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part);
+
 // Finer copies than this would cost more memory than any screen's sharpness is worth.
 inline constexpr int FinestScale = 3;
 
@@ -44,7 +49,8 @@ class FinerImages {
     // place of the one before; nothing when no finer picture can be had.
     const TBitmap* BoardImage(int scale);
     const TBitmap* SelectorImage(int scale);
-    // A tile at such a scale, drawn when it is first asked for.
+    // A tile at such a scale, drawn when it is first asked for; one whose drawing failed is
+    // not asked for again, and is nothing, until the images are released.
     const TBitmap* Tile(int index, int scale);
 
   private:
@@ -72,8 +78,9 @@ class FinerImages {
     const TileArray& tiles_;
     TColor backColor_;
     FinerTilePicture drawPicture_;
-    // Indexed by scale; a tile not drawn yet is missing.
+    // Indexed by scale; a tile not drawn yet is missing, and so is one that failed to draw.
     std::array<TileArray, FinestScale + 1> finerTiles_;
+    std::array<std::array<bool, TileCount>, FinestScale + 1> failedTiles_{};
     Copy board_;
     Copy selector_;
     // What the game's images show: nothing before the first reset, then what has been drawn

@@ -14,10 +14,13 @@ void StretchOver(TCanvas& canvas, const TRect& clientRect, const TBitmap* image)
     }
 }
 
-// The scale at which the view shows the image, or 1 when there is no image.
+// The scale at which a view shows the image, or 1 when there is no image.
+int ScaleShown(const TBitmap* image, const ViewPixels& view) {
+    return image ? PictureScale(image->Width(), image->Height(), view) : 1;
+}
+
 int ScaleShown(const TBitmap* image, const TCanvas& canvas, const TRect& clientRect) {
-    return image ? PictureScale(image->Width(), image->Height(), ViewPixelsOf(canvas, clientRect))
-                 : 1;
+    return ScaleShown(image, ViewPixelsOf(canvas, clientRect));
 }
 
 }  // namespace
@@ -122,7 +125,7 @@ TPoint CellCentre(int tileWidth, int tileHeight, rules::Cell cell) {
 }
 
 ViewPixels ViewPixelsOf(const TCanvas& canvas, const TRect& clientRect) {
-    const TRect device = ToDevicePixels(clientRect, canvas.PixelRatio());
+    const TRect device = canvas.ToDevice(clientRect);
     return {device.Width(), device.Height(), canvas.PixelRatio()};
 }
 
@@ -136,6 +139,17 @@ int PictureScale(int imageWidth, int imageHeight, const ViewPixels& view) {
         ++scale;
     }
     return scale;
+}
+
+void DrawAhead(GameImages& images, const ViewPixels& boardView, const ViewPixels& strip) {
+    const int boardScale = ScaleShown(images.BoardImage(), boardView);
+    const int selectorScale = ScaleShown(images.SelectorImage(), strip);
+    images.BoardImageAt(boardScale);
+    images.SelectorImageAt(selectorScale);
+    for (int tile = 0; tile < TileCount; ++tile) {
+        images.TileImageAt(tile, boardScale);
+        images.TileImageAt(tile, selectorScale);
+    }
 }
 
 void PaintBox5Paint(GameImages& images, TCanvas& canvas, const TRect& clientRect) {

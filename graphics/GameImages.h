@@ -66,6 +66,12 @@ ViewPixels ViewPixelsOf(const TCanvas& canvas, const TRect& clientRect);
 // pixel of it is stretched over two device pixels, or the finest there is.
 int PictureScale(int imageWidth, int imageHeight, const ViewPixels& view);
 
+// Draws ahead what the moves draw on, for a board view and a strip of these device pixels: the
+// board and selector images at the scales the views show them, and every tile at both scales,
+// so that no move waits for a finer picture to be drawn. Nothing is drawn twice, and nothing
+// at all where the views show the images at their own resolution.
+void DrawAhead(GameImages& images, const ViewPixels& boardView, const ViewPixels& strip);
+
 // What the views show: a whole image stretched over the client rectangle, whatever its
 // shape, at the scale that suits the view's device pixels.
 void PaintBox5Paint(GameImages& images, TCanvas& canvas, const TRect& clientRect);

@@ -78,7 +78,11 @@ enum TShiftFlag : unsigned {
     ssCtrl = 4,
     ssLeft = 8,
     ssRight = 16,
-    ssMiddle = 32
+    ssMiddle = 32,
+    // A finger or a pen moved the pointer. The core adds these to what a control's handlers
+    // are told, from the input's device; a backend reports the device alone.
+    ssTouch = 64,
+    ssPen = 128
 };
 using TShiftState = unsigned;
 
@@ -174,7 +178,8 @@ class TNativeWindow {
     virtual void SetMinClientSize(int width, int height) = 0;
     // The size the client area takes when the window shows, where the system decides it
     // rather than the program, as a page's viewport does; the form lays itself out for it
-    // before it paints its first frame.
+    // before it paints its first frame, within MaxClientExtent as after ClientResized. A window
+    // that stays larger all the same has the form's colour beyond the largest size.
     virtual std::optional<TPoint> ClientSizeWhenShown() { return std::nullopt; }
     // The icon is read once the window has shown its first frame.
     virtual void SetIcon(const std::string& path) = 0;

@@ -85,8 +85,7 @@ bool TBitmap::LoadFromBmp(std::span<const std::uint8_t> bytes) {
     if (!picture) {
         return false;
     }
-    pixels_ = std::move(*picture);
-    drawn_->AddWhole();
+    TakePixels(std::move(*picture));
     return true;
 }
 

@@ -12,13 +12,6 @@ TBackend* CurrentBackend() {
     return Application ? &Application->Backend() : nullptr;
 }
 
-// The device pixels of a rectangle given in a control's logical pixels.
-TRect DeviceRectOf(const TPaintTarget& target, const TRect& logical) {
-    const TRect device = ToDevicePixels(logical, target.Ratio);
-    return {target.Origin.X + device.Left, target.Origin.Y + device.Top,
-            target.Origin.X + device.Right, target.Origin.Y + device.Bottom};
-}
-
 void FillParts(const TPaintTarget& target, const TRect& area, TColor color) {
     const std::uint32_t pixel = PackColor(color);
     for (const TRect& part : target.Parts) {
@@ -32,10 +25,10 @@ void FillParts(const TPaintTarget& target, const TRect& area, TColor color) {
 // A one-pixel edge on each side of the control: light on the top and left, dark on the
 // bottom and right.
 void DrawRaisedEdge(const TPaintTarget& target, int width, int height, TColor light, TColor dark) {
-    FillParts(target, DeviceRectOf(target, {0, 0, width, 1}), light);
-    FillParts(target, DeviceRectOf(target, {0, 0, 1, height}), light);
-    FillParts(target, DeviceRectOf(target, {0, height - 1, width, height}), dark);
-    FillParts(target, DeviceRectOf(target, {width - 1, 0, width, height}), dark);
+    FillParts(target, target.ToDevice({0, 0, width, 1}), light);
+    FillParts(target, target.ToDevice({0, 0, 1, height}), light);
+    FillParts(target, target.ToDevice({0, height - 1, width, height}), dark);
+    FillParts(target, target.ToDevice({width - 1, 0, width, height}), dark);
 }
 
 // The caption in one line, placed in the box (the control's logical pixels) and cut at its
@@ -45,11 +38,11 @@ void DrawCaption(const TPaintTarget& target, const TRect& box, const TFont& font
     if (!Application || caption.empty()) {
         return;
     }
-    const TTextMask& mask = Application->TextMask(font, target.Ratio, caption);
-    const TRect device = DeviceRectOf(target, box);
-    const TPoint at = PlaceText(mask, device, align);
+    const auto mask = Application->TextMask(font, target.Grid.Ratio, caption);
+    const TRect device = target.ToDevice(box);
+    const TPoint at = PlaceText(*mask, device, align);
     for (const TRect& part : target.Parts) {
-        BlendText(target.Pixels, Intersection(part, device), mask, at, color);
+        BlendText(target.Pixels, Intersection(part, device), *mask, at, color);
     }
 }
 
@@ -76,12 +69,12 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     }
     if (Showing()) {
         TForm* form = OwnerForm();
-        const double ratio = form->PixelRatio();
+        const TDeviceGrid grid = form->DeviceGrid();
         const TPoint origin = parent_ ? parent_->WindowOrigin() : TPoint{};
         const TRect old{origin.X + before.Left, origin.Y + before.Top, origin.X + before.Right,
                         origin.Y + before.Bottom};
-        form->Invalidate(ToDevicePixels(old, ratio));
-        form->Invalidate(DeviceBounds(ratio));
+        form->Invalidate(grid.Of(old));
+        form->Invalidate(DeviceBounds(grid));
     }
     if (bounds_.Width() == before.Width() && bounds_.Height() == before.Height()) {
         return;
@@ -99,8 +92,7 @@ void TControl::SetVisible(bool visible) {
     const bool wasShowing = Showing();
     visible_ = visible;
     if (wasShowing || Showing()) {
-        TForm* form = OwnerForm();
-        form->Invalidate(DeviceBounds(form->PixelRatio()));
+        OwnerForm()->Invalidate(DeviceBounds());
     }
 }
 
@@ -139,9 +131,8 @@ void TControl::Refresh() {
     if (!Showing()) {
         return;
     }
-    TForm* form = OwnerForm();
-    const TRect bounds = DeviceBounds(form->PixelRatio());
-    form->Repaint(std::span(&bounds, 1));
+    const TRect bounds = DeviceBounds();
+    OwnerForm()->Repaint(std::span(&bounds, 1));
 }
 
 TForm* TControl::OwnerForm() {
@@ -165,11 +156,14 @@ TPoint TControl::WindowOrigin() const {
     return origin;
 }
 
-TRect TControl::DeviceBounds(double ratio) const {
+TRect TControl::DeviceBounds() const {
+    const TForm* form = OwnerForm();
+    return DeviceBounds(form ? form->DeviceGrid() : TDeviceGrid{});
+}
+
+TRect TControl::DeviceBounds(const TDeviceGrid& grid) const {
     const TPoint origin = WindowOrigin();
-    const TRect at = ToDevicePixels({origin.X, origin.Y, origin.X, origin.Y}, ratio);
-    const TRect size = ToDevicePixels(ClientRect(), ratio);
-    return {at.Left, at.Top, at.Left + size.Right, at.Top + size.Bottom};
+    return grid.Of({origin.X, origin.Y, origin.X + Width(), origin.Y + Height()});
 }
 
 TColor TControl::Resolve(const TPaletteColor& color) const {
@@ -285,8 +279,8 @@ void TPaintBox::Refresh() {
         return;
     }
     TForm* form = OwnerForm();
-    const double ratio = form->PixelRatio();
-    if (const auto changed = ChangedPart(ratio)) {
+    const TDeviceGrid grid = form->DeviceGrid();
+    if (const auto changed = ChangedPart(grid)) {
         refreshing_ = true;
         form->Repaint(*changed);
         refreshing_ = false;
@@ -295,14 +289,15 @@ void TPaintBox::Refresh() {
         }
         // The handler painted something else than before, so the rest is out of date too.
     }
-    const TRect bounds = DeviceBounds(ratio);
+    const TRect bounds = DeviceBounds(grid);
     form->Repaint(std::span(&bounds, 1));
 }
 
 void TPaintBox::NotePainted(std::optional<TStretchedCopy> copy, bool upToDate) {
     const auto drawn = copy ? copy->Drawn.lock() : nullptr;
     const bool sameCopy = shown_ && copy && shown_->Drawn.lock() == drawn &&
-                          shown_->Target == copy->Target && shown_->Ratio == copy->Ratio;
+                          shown_->Target == copy->Target && shown_->Device == copy->Device &&
+                          shown_->Ratio == copy->Ratio;
     if (!drawn || (!upToDate && !sameCopy) || (refreshing_ && !sameCopy)) {
         shown_.reset();
     } else if (upToDate) {
@@ -313,25 +308,31 @@ void TPaintBox::NotePainted(std::optional<TStretchedCopy> copy, bool upToDate) {
 
 // The device pixels of the window that show what has been drawn on the bitmap since the box
 // last painted it, or nothing when that cannot be told and the box must be painted whole.
-std::optional<std::vector<TRect>> TPaintBox::ChangedPart(double ratio) const {
+std::optional<std::vector<TRect>> TPaintBox::ChangedPart(const TDeviceGrid& grid) const {
     const auto drawn = shown_ ? shown_->Drawn.lock() : nullptr;
-    if (!drawn || shown_->Target != ClientRect() || shown_->Ratio != ratio) {
+    if (!drawn || shown_->Target != ClientRect() || shown_->Ratio != grid.Ratio) {
+        return std::nullopt;
+    }
+    // The box may have moved, or the window's edge with it, since the copy was painted.
+    const TPoint origin = WindowOrigin();
+    const TRect& target = shown_->Target;
+    const TRect device = shown_->Device;
+    if (grid.Of({origin.X + target.Left, origin.Y + target.Top, origin.X + target.Right,
+                 origin.Y + target.Bottom}) != device) {
         return std::nullopt;
     }
     const auto rects = drawn->Since(shownGeneration_);
     if (!rects) {
         return std::nullopt;
     }
-    const TRect bounds = DeviceBounds(ratio);
-    const TRect target = ToDevicePixels(shown_->Target, ratio);
-    const TStretchAxis across(shown_->SourceWidth, target.Width());
-    const TStretchAxis down(shown_->SourceHeight, target.Height());
+    const TStretchAxis across(shown_->SourceWidth, device.Width());
+    const TStretchAxis down(shown_->SourceHeight, device.Height());
     std::vector<TRect> changed;
     for (const TRect& r : *rects) {
         const auto [left, right] = across.TargetsOf(r.Left, r.Right);
         const auto [top, bottom] = down.TargetsOf(r.Top, r.Bottom);
-        const TRect part{bounds.Left + target.Left + left, bounds.Top + target.Top + top,
-                         bounds.Left + target.Left + right, bounds.Top + target.Top + bottom};
+        const TRect part{device.Left + left, device.Top + top, device.Left + right,
+                         device.Top + bottom};
         if (part.Width() > 0 && part.Height() > 0) {
             changed.push_back(part);
         }

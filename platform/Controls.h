@@ -88,10 +88,10 @@ class TControl : public TObject {
     const TForm* OwnerForm() const;
     // Where the control's top-left pixel lies in its window's client area.
     TPoint WindowOrigin() const;
-    // The control's device pixels in its window, where the window shows `ratio` of them
-    // to each logical pixel: from its origin rounded to the nearest device pixel, as
-    // wide and high as its size rounds to.
-    TRect DeviceBounds(double ratio) const;
+    // The control's device pixels in its window: its logical edges where the window's grid
+    // puts them, or the grid given.
+    TRect DeviceBounds() const;
+    TRect DeviceBounds(const TDeviceGrid& grid) const;
 
     // Paints the parts of the target that the control covers, before its children.
     virtual void Paint(const TPaintTarget& target) { (void)target; }
@@ -165,7 +165,7 @@ class TPaintBox : public TControl {
     bool Opaque() const override { return static_cast<bool>(OnPaint); }
 
   private:
-    std::optional<std::vector<TRect>> ChangedPart(double ratio) const;
+    std::optional<std::vector<TRect>> ChangedPart(const TDeviceGrid& grid) const;
     void NotePainted(std::optional<TStretchedCopy> copy, bool upToDate);
 
     // What the box shows on screen, and the bitmap's generation it shows.

@@ -88,8 +88,7 @@ TControl* TForm::FindComponent(const std::string& name) {
 void TForm::ShowAtDesignPlace() {
     if (window_) {
         if (const auto size = window_->ClientSizeWhenShown()) {
-            SetBounds(0, 0, std::clamp(size->X, 0, MaxClientExtent),
-                      std::clamp(size->Y, 0, MaxClientExtent));
+            KeepClientSize(size->X, size->Y);
         }
         ratio_ = window_->PixelRatio();
     }
@@ -134,6 +133,19 @@ TShiftState HeldFlag(TMouseButton button) {
             return ssRight;
         case TMouseButton::mbMiddle:
             return ssMiddle;
+    }
+    return 0;
+}
+
+// What a control's handlers are told of the device that moved the pointer.
+TShiftState DeviceFlag(TPointerDevice device) {
+    switch (device) {
+        case TPointerDevice::Mouse:
+            return 0;
+        case TPointerDevice::Touch:
+            return ssTouch;
+        case TPointerDevice::Pen:
+            return ssPen;
     }
     return 0;
 }
@@ -211,10 +223,11 @@ void TForm::RoutePointer(const TPointerInput& input) {
     const TPoint origin = target->WindowOrigin();
     const int x = static_cast<int>(std::floor(input.X - origin.X));
     const int y = static_cast<int>(std::floor(input.Y - origin.Y));
+    const TShiftState shift = input.Shift | DeviceFlag(input.Device);
     if (input.Action == TPointerAction::Move && target->OnMouseMove) {
-        target->OnMouseMove(target, input.Shift, x, y);
+        target->OnMouseMove(target, shift, x, y);
     } else if (input.Action == TPointerAction::Release && input.Button && target->OnMouseUp) {
-        target->OnMouseUp(target, *input.Button, input.Shift, x, y);
+        target->OnMouseUp(target, *input.Button, shift, x, y);
     }
 }
 
@@ -280,19 +293,26 @@ void AddUncovered(std::vector<TRect>& rects, const TRect& rect) {
     rects.insert(rects.end(), pieces.begin(), pieces.end());
 }
 
-// Hands the frame back to its window however the paint ends.
+// Hands the frame back to its window however the paint ends, and with it the note that the
+// form is painting, so that a paint handler that throws leaves later repaints painted at once.
 class LentFrame {
   public:
-    LentFrame(TNativeWindow& window, std::span<const TRect> rects)
-        : window_(window), view_(window.BeginPaint(rects)) {}
+    LentFrame(TNativeWindow& window, std::span<const TRect> rects, bool& painting)
+        : window_(window), painting_(painting), view_(window.BeginPaint(rects)) {
+        painting_ = true;
+    }
     LentFrame(const LentFrame&) = delete;
     LentFrame& operator=(const LentFrame&) = delete;
-    ~LentFrame() { window_.EndPaint(); }
+    ~LentFrame() {
+        painting_ = false;
+        window_.EndPaint();
+    }
 
     TPixelView View() const { return view_; }
 
   private:
     TNativeWindow& window_;
+    bool& painting_;
     TPixelView view_;
 };
 
@@ -308,8 +328,9 @@ void TForm::Repaint(std::span<const TRect> rects) {
         }
         return;
     }
-    const TRect whole = ClientDeviceArea();
-    const TPoint size{whole.Width(), whole.Height()};
+    const TDeviceGrid grid = DeviceGrid();
+    const TPoint size = grid.DeviceExtent;
+    const TRect whole{0, 0, size.X, size.Y};
     std::vector<TRect> inside;
     if (paintedSize_ != size) {
         if (whole.Width() > 0 && whole.Height() > 0) {
@@ -326,7 +347,7 @@ void TForm::Repaint(std::span<const TRect> rects) {
     if (inside.empty()) {
         return;
     }
-    frameArea_ = whole;
+    frameGrid_ = grid;
     // Pixels that an opaque control covers need nothing beneath it painted first: a fall
     // repaints one cell of the board view, not the window's background behind it as well.
     std::vector<std::pair<TControl*, std::vector<TRect>>> groups;
@@ -340,29 +361,25 @@ void TForm::Repaint(std::span<const TRect> rects) {
             group->second.push_back(rect);
         }
     }
-    painting_ = true;
-    {
-        const LentFrame frame(*window_, inside);
-        const TPixelView view = frame.View();
-        if (view.Data && view.Width == size.X && view.Height == size.Y) {
-            for (const auto& [start, parts] : groups) {
-                PaintTree(*start, view, parts, start == this ? whole : ClipOf(*start));
-            }
-            paintedSize_ = size;
-        } else {
-            // The window could not lend its frame; it is painted whole next time.
-            paintedSize_.reset();
+    const LentFrame frame(*window_, inside, painting_);
+    const TPixelView view = frame.View();
+    if (view.Data && view.Width == size.X && view.Height == size.Y) {
+        for (const auto& [start, parts] : groups) {
+            PaintTree(*start, view, parts, start == this ? whole : ClipOf(*start));
         }
+        paintedSize_ = size;
+    } else {
+        // The window could not lend its frame; it is painted whole next time.
+        paintedSize_.reset();
     }
-    painting_ = false;
 }
 
 // The device pixels of a control that its window shows: its own, within every control
 // around it.
 TRect TForm::ClipOf(const TControl& control) const {
-    TRect clip = frameArea_;
+    TRect clip{0, 0, frameGrid_.DeviceExtent.X, frameGrid_.DeviceExtent.Y};
     for (const TControl* c = &control; c->Parent(); c = c->Parent()) {
-        clip = Intersection(clip, c->DeviceBounds(ratio_));
+        clip = Intersection(clip, c->DeviceBounds(frameGrid_));
     }
     return clip;
 }
@@ -377,7 +394,7 @@ TControl* TForm::OpaqueOver(const TRect& rect) {
         const auto& children = holder->Controls();
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
             if ((*child)->Visible() &&
-                Intersection((*child)->DeviceBounds(ratio_), rect).Width() > 0) {
+                Intersection((*child)->DeviceBounds(frameGrid_), rect).Width() > 0) {
                 over = child->get();
                 break;
             }
@@ -399,7 +416,9 @@ void TForm::PaintTree(TControl& control, TPixelView frame, std::span<const TRect
         return;
     }
     // The window paints all of its pixels, also those beyond its logical size at its ratio.
-    const TRect device = &control == this ? frameArea_ : control.DeviceBounds(ratio_);
+    const TRect device = &control == this
+                             ? TRect{0, 0, frameGrid_.DeviceExtent.X, frameGrid_.DeviceExtent.Y}
+                             : control.DeviceBounds(frameGrid_);
     const TRect bounds = Intersection(device, clip);
     if (bounds.Width() <= 0) {
         return;
@@ -413,8 +432,13 @@ void TForm::PaintTree(TControl& control, TPixelView frame, std::span<const TRect
     if (parts.empty()) {
         return;
     }
-    control.Paint(TPaintTarget{
-        frame, {device.Left, device.Top}, bounds, parts, ratio_, control.ClientRect()});
+    control.Paint(TPaintTarget{frame,
+                               {device.Left, device.Top},
+                               bounds,
+                               parts,
+                               frameGrid_,
+                               control.ClientRect(),
+                               control.WindowOrigin()});
     if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
         for (const auto& child : holder->Controls()) {
             PaintTree(*child, frame, parts, bounds);
@@ -431,15 +455,20 @@ void TForm::Paint(const TPaintTarget& target) {
     }
 }
 
+TDeviceGrid TForm::DeviceGrid() const {
+    const TRect device = ClientDeviceArea();
+    return {ratio_, {Width(), Height()}, {device.Right, device.Bottom}};
+}
+
 TRect TForm::ClientDeviceArea() const {
     if (!window_) {
         return ToDevicePixels({0, 0, Width(), Height()}, ratio_);
     }
-    // A system's device size lies within a pixel or two of the logical size at the ratio;
-    // whatever it says, the frame is never larger than the largest client area at the ratio.
-    const TRect largest = ToDevicePixels({0, 0, MaxClientExtent + 2, MaxClientExtent + 2}, ratio_);
+    // A system's device size lies within a pixel or two of the logical size at the ratio. A
+    // window that did not keep to the largest size lends a larger frame all the same; the form
+    // paints all of it, its controls within the largest size and its own colour beyond.
     const TPoint size = window_->ClientDeviceSize();
-    return {0, 0, std::clamp(size.X, 0, largest.Right), std::clamp(size.Y, 0, largest.Bottom)};
+    return {0, 0, std::max(size.X, 0), std::max(size.Y, 0)};
 }
 
 void TForm::Invalidate(const TRect& rect) {
@@ -478,7 +507,7 @@ void TForm::PointerInput(const TPointerInput& input) {
     RoutePointer(input);
 }
 
-void TForm::ClientResized(int width, int height) {
+void TForm::KeepClientSize(int width, int height) {
     // Beyond the largest size the window's device pixels could no longer be counted; the
     // window is asked to keep to it, as to its smallest size.
     const int keptWidth = std::clamp(width, 0, MaxClientExtent);
@@ -487,6 +516,10 @@ void TForm::ClientResized(int width, int height) {
         window_->SetClientSize(keptWidth, keptHeight);
     }
     SetBounds(0, 0, keptWidth, keptHeight);
+}
+
+void TForm::ClientResized(int width, int height) {
+    KeepClientSize(width, height);
     if (shown_) {
         NoteSize();
         RepaintWhole();
@@ -539,11 +572,19 @@ void TApplication::Run() {
         return;
     }
     main->ShowAtDesignPlace();
+    bool waited = false;
     while (!terminated_) {
         DispatchPostedMessages();
         PaintInvalid();
+        if (terminated_ || !posted_.empty()) {
+            continue;
+        }
+        if (waited && OnIdle) {
+            OnIdle();
+        }
         if (!terminated_ && posted_.empty()) {
             backend_->WaitForInput();
+            waited = true;
         }
     }
     DestroyForms();

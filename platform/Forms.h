@@ -78,7 +78,8 @@ class TForm : public TWinControl, private TWindowEvents {
     // contact only ends the capture. Of the fingers and pens, the pointer is the first: the
     // contact the system marks primary as it presses while no other is the pointer, until it
     // lifts or is taken back; the others are left out meanwhile, as is a finger that stays
-    // once the first has gone. The mouse is always followed.
+    // once the first has gone. The mouse is always followed. A control's handlers are told
+    // by ssTouch or ssPen in their shift state that a finger or a pen moved the pointer.
     void RoutePointer(const TPointerInput& input);
     // Ends a capture that a left press began, so that pointer input goes where it points.
     void ReleaseCapture();
@@ -87,6 +88,8 @@ class TForm : public TWinControl, private TWindowEvents {
 
     // How many device pixels the window shows to a logical pixel.
     double PixelRatio() const { return ratio_; }
+    // Where the client area's logical pixels fall on the device pixels the window shows.
+    TDeviceGrid DeviceGrid() const;
     // Paints the given device rectangles of the window again into the frame its window lends,
     // every control over them in turn from the window down, and hands them to the screen
     // before it returns. A paint box's handler runs once however many rectangles cross it.
@@ -118,6 +121,8 @@ class TForm : public TWinControl, private TWindowEvents {
     TRect ClipOf(const TControl& control) const;
     TControl* OpaqueOver(const TRect& rect);
     void RepaintWhole();
+    // Takes the size the system gives the client area, within the largest size the core paints.
+    void KeepClientSize(int width, int height);
     // The device pixels of the client area, as many as the system shows.
     TRect ClientDeviceArea() const;
     // Runs OnResize once for each new size, the first one when the window is shown.
@@ -125,9 +130,9 @@ class TForm : public TWinControl, private TWindowEvents {
 
     std::unique_ptr<TNativeWindow> window_;
     double ratio_ = 1;
-    // The device pixels of the frame being painted, and of the one painted last; a frame of
+    // The grid of the frame being painted, and the size of the one painted last; a frame of
     // another size is painted whole.
-    TRect frameArea_;
+    TDeviceGrid frameGrid_;
     std::optional<TPoint> paintedSize_;
     bool painting_ = false;
     std::map<unsigned, std::function<void(TMessage&)>> messageHandlers_;
@@ -150,6 +155,11 @@ class TApplication {
     ~TApplication();
 
     void Initialize() {}
+
+    // Runs whenever the main loop has handled every event and is about to wait for more. The
+    // first time is after the loop has once waited for the system, which shows the main
+    // window's first frame meanwhile, so that nothing done here delays that frame.
+    std::function<void()> OnIdle;
 
     // Sets `reference` before the window exists, builds the window from its definition,
     // runs its OnCreate handler, and makes the first window created the main window.
@@ -195,7 +205,8 @@ class TApplication {
 
     TBackend& Backend() { return *backend_; }
     // The text as the backend rasterises it, kept from one paint to the next.
-    const TTextMask& TextMask(const TFont& font, double ratio, const std::string& text) {
+    std::shared_ptr<const TTextMask> TextMask(const TFont& font, double ratio,
+                                              const std::string& text) {
         return textMasks_.Of(*backend_, font, ratio, text);
     }
 

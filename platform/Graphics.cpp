@@ -3,6 +3,8 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,6 +19,52 @@ using drawing::IsEmpty;
 using drawing::Stretch;
 using drawing::Surface;
 using drawing::SurfaceOf;
+
+namespace {
+
+// A logical coordinate in device pixels, rounded half away from zero, and kept within an int.
+int ToDeviceEdge(std::int64_t logical, double ratio) {
+    return static_cast<int>(
+        std::clamp<double>(std::round(static_cast<double>(logical) * ratio), INT_MIN, INT_MAX));
+}
+
+// Edges on or beyond the client area's last logical pixel reach its last device pixel.
+int ToGridEdge(std::int64_t logical, double ratio, int extent, int deviceExtent) {
+    const int edge = ToDeviceEdge(logical, ratio);
+    return logical >= extent ? std::max(edge, deviceExtent) : edge;
+}
+
+}  // namespace
+
+int TDeviceGrid::X(std::int64_t logical) const {
+    return ToGridEdge(logical, Ratio, Extent.X, DeviceExtent.X);
+}
+
+int TDeviceGrid::Y(std::int64_t logical) const {
+    return ToGridEdge(logical, Ratio, Extent.Y, DeviceExtent.Y);
+}
+
+TRect TDeviceGrid::Of(const TRect& logical) const {
+    return {X(logical.Left), Y(logical.Top), X(logical.Right), Y(logical.Bottom)};
+}
+
+TPoint TPaintTarget::ToDevice(TPoint logical) const {
+    // The window's grid counts from its corner, and the control's pixels from its origin, which
+    // the target may put elsewhere than the grid does.
+    const auto along = [](int origin, int gridOrigin, int edge) {
+        return static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{origin} - gridOrigin + edge, INT_MIN, INT_MAX));
+    };
+    return {
+        along(Origin.X, Grid.X(WindowOrigin.X), Grid.X(std::int64_t{WindowOrigin.X} + logical.X)),
+        along(Origin.Y, Grid.Y(WindowOrigin.Y), Grid.Y(std::int64_t{WindowOrigin.Y} + logical.Y))};
+}
+
+TRect TPaintTarget::ToDevice(const TRect& logical) const {
+    const TPoint topLeft = ToDevice(TPoint{logical.Left, logical.Top});
+    const TPoint bottomRight = ToDevice(TPoint{logical.Right, logical.Bottom});
+    return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
 
 void TPixels::Reset(int width, int height, std::uint32_t fill) {
     Width = std::max(0, width);
@@ -83,8 +131,8 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap& graphic) {
     if (IsEmpty(device)) {
         return;
     }
-    stretched_ =
-        TStretchedCopy{graphic.Drawn(), rect, target_->Ratio, graphic.Width(), graphic.Height()};
+    stretched_ = TStretchedCopy{graphic.Drawn(), rect, device, target_->Grid.Ratio, graphic.Width(),
+                                graphic.Height()};
     Stretch(surface, device, graphic.Pixels(), whole);
 }
 
@@ -173,6 +221,11 @@ void TBitmap::SetWidth(int width) {
 
 void TBitmap::SetHeight(int height) {
     Resize(Width(), std::max(0, height));
+}
+
+void TBitmap::TakePixels(TPixels pixels) {
+    pixels_ = std::move(pixels);
+    drawn_->AddWhole();
 }
 
 void TBitmap::Resize(int width, int height) {

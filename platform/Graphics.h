@@ -36,8 +36,8 @@ struct TRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    constexpr int Width() const { return Right - Left; }
+    constexpr int Height() const { return Bottom - Top; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
@@ -50,7 +50,9 @@ struct TPixelView {
     int Width = 0;
     int Height = 0;
 
-    std::uint32_t* Row(int y) const { return Data + static_cast<std::ptrdiff_t>(y) * Stride; }
+    constexpr std::uint32_t* Row(int y) const {
+        return Data + static_cast<std::ptrdiff_t>(y) * Stride;
+    }
 };
 
 // A block of 24-bit pixels, row after row from the top, each as 0xFFRRGGBB: the top byte
@@ -122,21 +124,45 @@ class TDrawnRects {
 struct TStretchedCopy {
     std::weak_ptr<const TDrawnRects> Drawn;
     TRect Target;         // in the control's pixels
+    TRect Device;         // the device pixels of the window it covered
     double Ratio = 1;     // device pixels per control pixel
     int SourceWidth = 0;  // of the bitmap
     int SourceHeight = 0;
 };
 
+// Where a window's logical pixels fall on its device pixels, `Ratio` of these to each of
+// those. Every edge, counted from the client area's top-left corner, falls on the device edge
+// nearest to it, so that rectangles that meet in logical pixels meet in device pixels at every
+// ratio; a rectangle's origin and size rounded apart would leave a pixel between them now and
+// then. The client area's own right and bottom edges, and those beyond, fall no nearer than
+// its last device pixel, which a system that rounds the logical size from the device size can
+// put a pixel beyond the nearest edge.
+struct TDeviceGrid {
+    double Ratio = 1;
+    TPoint Extent;        // the client area, in logical pixels
+    TPoint DeviceExtent;  // the device pixels the system shows of it
+
+    int X(std::int64_t logical) const;
+    int Y(std::int64_t logical) const;
+    TRect Of(const TRect& logical) const;
+};
+
 // Where a control paints: the device pixels its window lent for this paint, the control's
 // rectangle in them, and the parts of it that need painting. Controls are laid out in
-// logical pixels, `Ratio` device pixels to each.
+// logical pixels, which fall on device pixels by their window's grid.
 struct TPaintTarget {
     TPixelView Pixels;
     TPoint Origin;             // the control's top-left device pixel
     TRect Bounds;              // the control's device pixels, clipped to its window
     std::vector<TRect> Parts;  // within Bounds, none overlapping another
-    double Ratio = 1;
-    TRect ClientRect;  // the control's logical pixels, {0, 0, width, height}
+    TDeviceGrid Grid;
+    TRect ClientRect;     // the control's logical pixels, {0, 0, width, height}
+    TPoint WindowOrigin;  // the control's top-left pixel in its window's logical pixels
+
+    // The device pixels of a rectangle or a point of the control's logical pixels: where the
+    // window's grid puts them, moved with the control's origin wherever the target puts it.
+    TRect ToDevice(const TRect& logical) const;
+    TPoint ToDevice(TPoint logical) const;
 };
 
 // A drawing surface: the pixels of a bitmap, or a control while it paints itself.
@@ -169,7 +195,10 @@ class TCanvas {
     TRect ClipRect() const;
     // Device pixels to each pixel the canvas draws in: its window's while a control paints,
     // 1 on a bitmap.
-    double PixelRatio() const { return target_ ? target_->Ratio : 1; }
+    double PixelRatio() const { return target_ ? target_->Grid.Ratio : 1; }
+    // The device pixels a rectangle of the canvas covers: its window's while a control
+    // paints, the rectangle itself on a bitmap.
+    TRect ToDevice(const TRect& rect) const { return target_ ? target_->ToDevice(rect) : rect; }
 
     // Used by controls: while a control paints, its canvas draws onto the target in the
     // control's logical pixels, and only the target's parts are changed. EndPaint tells
@@ -214,6 +243,8 @@ class TBitmap {
     // Takes the picture from the bytes of an uncompressed 24- or 32-bit BMP file; false,
     // leaving the bitmap as it was, when they hold no such picture.
     bool LoadFromBmp(std::span<const std::uint8_t> bytes);
+    // Takes the pixels as its picture, with their size; their Data holds Width × Height.
+    void TakePixels(TPixels pixels);
     const TPixels& Pixels() const { return pixels_; }
     // What has been drawn on it lately. A view may keep this after the bitmap is gone; it
     // then no longer locks, and the view repaints whole.

@@ -59,10 +59,9 @@ class TStretchAxis {
 };
 
 // A rectangle of logical pixels in the device pixels of a screen that shows `ratio` of
-// them per logical pixel.
+// them per logical pixel, each edge on the nearest device edge (TDeviceGrid).
 inline TRect ToDevicePixels(const TRect& r, double ratio) {
-    const auto scale = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
-    return {scale(r.Left), scale(r.Top), scale(r.Right), scale(r.Bottom)};
+    return TDeviceGrid{ratio, {}, {}}.Of(r);
 }
 
 // The logical pixels that cover a rectangle of device pixels, rounded outward.
@@ -72,7 +71,7 @@ inline TRect ToLogicalPixels(const TRect& r, double ratio) {
     return {down(r.Left), down(r.Top), up(r.Right), up(r.Bottom)};
 }
 
-inline TRect Intersection(const TRect& a, const TRect& b) {
+constexpr TRect Intersection(const TRect& a, const TRect& b) {
     const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
                   std::min(a.Bottom, b.Bottom)};
     return r.Width() > 0 && r.Height() > 0 ? r : TRect{};

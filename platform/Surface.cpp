@@ -7,7 +7,7 @@ namespace drawing {
 
 Surface SurfaceOf(TPixels* pixels, const std::optional<TPaintTarget>& target) {
     if (target) {
-        return {target->Pixels, &target->Parts, target->Origin, target->Ratio};
+        return {target->Pixels, &target->Parts, &*target};
     }
     Surface surface;
     if (pixels) {

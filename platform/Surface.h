@@ -48,13 +48,11 @@ inline TRect Union(const TRect& a, const TRect& b) {
 
 // Where a canvas's drawing lands: device pixels, and the rectangles of them it may change.
 // A bitmap's canvas draws on all of its own pixels, one to one. A control's canvas draws on
-// the parts of its window being painted, `Ratio` device pixels to each of its own, counted
-// from `Origin`.
+// the parts of its window being painted, where the paint target puts the control's pixels.
 struct Surface {
     TPixelView Pixels;
     const std::vector<TRect>* Parts = nullptr;
-    TPoint Origin;
-    double Ratio = 1;
+    const TPaintTarget* Target = nullptr;
 
     template <typename Clip>
     void ForEachClip(Clip&& clip) const {
@@ -70,25 +68,17 @@ struct Surface {
         }
     }
 
-    TRect ToDevice(const TRect& r) const {
-        if (!Parts) {
-            return r;
-        }
-        const TRect device = ToDevicePixels(r, Ratio);
-        return {device.Left + Origin.X, device.Top + Origin.Y, device.Right + Origin.X,
-                device.Bottom + Origin.Y};
-    }
+    TRect ToDevice(const TRect& r) const { return Target ? Target->ToDevice(r) : r; }
 
     // The device pixel a canvas pixel begins at, as a whole number.
     std::pair<double, double> ToDevice(TPoint p) const {
-        if (!Parts) {
-            return {p.X, p.Y};
-        }
-        return {Origin.X + std::round(p.X * Ratio), Origin.Y + std::round(p.Y * Ratio)};
+        const TPoint device = Target ? Target->ToDevice(p) : p;
+        return {device.X, device.Y};
     }
 
     int PenToDevice(int width) const {
-        return Parts ? static_cast<int>(std::lround(std::max(1, width) * Ratio)) : width;
+        return Target ? static_cast<int>(std::lround(std::max(1, width) * Target->Grid.Ratio))
+                      : width;
     }
 };
 

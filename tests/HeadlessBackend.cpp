@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/Forms.h"
 #include "platform/Stretch.h"
@@ -110,6 +111,10 @@ TPixelView HeadlessWindow::BeginPaint(std::span<const TRect> rects) {
             std::fill_n(frame_.Row(y), size.X, NeverPresented);
         }
     }
+    if (std::exchange(refuseNext_, false)) {
+        lent_.emplace();
+        return {};
+    }
     lent_.emplace(rects.begin(), rects.end());
     return Frame();
 }
@@ -117,6 +122,10 @@ TPixelView HeadlessWindow::BeginPaint(std::span<const TRect> rects) {
 void HeadlessWindow::EndPaint() {
     if (!lent_) {
         ADD_FAILURE() << "the frame came back without being lent";
+        return;
+    }
+    if (lent_->empty()) {
+        lent_.reset();
         return;
     }
     const TPixelView frame = Frame();

@@ -10,7 +10,7 @@
 // - windows: caption, client size and smallest size, icon path, place, shown or hidden;
 // - the frame: lent with a margin beyond each row, so that a painter who mistakes the stride
 //   for the width is caught; its rectangles copied to the screen on EndPaint; every lending
-//   checked to be within the client area and never nested;
+//   checked to be within the client area and never nested; refused once when the test asks;
 // - input, resizes, new ratios and close requests as the test queues them;
 // - the event loop's waiting, waking and sleeping on a clock of its own;
 // - text measured and rasterised as blocks, one a character, of full and partial coverage;
@@ -65,6 +65,9 @@ class HeadlessWindow : public TNativeWindow {
     // From now on every EndPaint also checks that the form changed no pixel of the frame
     // outside the rectangles it was lent, which costs a look at the whole frame.
     void CheckPaintsStayWithinTheirRectangles() { checkOutside_ = true; }
+    // The next BeginPaint lends an empty view, as a window that cannot lend its frame does,
+    // and its EndPaint presents nothing.
+    void RefuseNextLending() { refuseNext_ = true; }
 
     const std::string& Caption() const { return caption_; }
     const std::string& Icon() const { return icon_; }
@@ -101,6 +104,7 @@ class HeadlessWindow : public TNativeWindow {
     bool shown_ = false;
     bool captured_ = false;
     bool checkOutside_ = false;
+    bool refuseNext_ = false;
     std::vector<std::vector<TRect>> presents_;
     // The rectangles lent, while the frame is.
     std::optional<std::vector<TRect>> lent_;

@@ -23,7 +23,7 @@ inline const TPixels& ScreenOf(const TForm& form) {
 // The control's device pixels within its window's screen.
 inline TRect ShownBounds(const TControl& control) {
     const TForm* form = control.OwnerForm();
-    const TRect bounds = control.DeviceBounds(form->PixelRatio());
+    const TRect bounds = control.DeviceBounds();
     const TPixels& pixels = ScreenOf(*form);
     return {std::clamp(bounds.Left, 0, pixels.Width), std::clamp(bounds.Top, 0, pixels.Height),
             std::clamp(bounds.Right, 0, pixels.Width), std::clamp(bounds.Bottom, 0, pixels.Height)};
@@ -59,7 +59,7 @@ inline void RepaintWhole(TControl& control) {
 // The control painted whole on its own, into pixels of its own, as a screenshot of it
 // alone would show it.
 inline TPixels PaintedAlone(TControl& control) {
-    const TRect bounds = control.DeviceBounds(control.OwnerForm()->PixelRatio());
+    const TRect bounds = control.DeviceBounds();
     TPixels pixels;
     pixels.Reset(bounds.Width(), bounds.Height(), 0);
     const TRect whole{0, 0, bounds.Width(), bounds.Height()};
@@ -67,15 +67,16 @@ inline TPixels PaintedAlone(TControl& control) {
                    .Origin = {0, 0},
                    .Bounds = whole,
                    .Parts = {whole},
-                   .Ratio = control.OwnerForm()->PixelRatio(),
-                   .ClientRect = control.ClientRect()});
+                   .Grid = control.OwnerForm()->DeviceGrid(),
+                   .ClientRect = control.ClientRect(),
+                   .WindowOrigin = control.WindowOrigin()});
     return pixels;
 }
 
 // The image stretched whole over the control's device pixels, as a whole repaint paints it,
 // into a bitmap kept from one comparison to the next.
 inline void StretchWhole(const TBitmap& image, const TControl& control, TBitmap& into) {
-    const TRect device = control.DeviceBounds(control.OwnerForm()->PixelRatio());
+    const TRect device = control.DeviceBounds();
     into.SetWidth(device.Width());
     into.SetHeight(device.Height());
     into.Canvas().StretchDraw({0, 0, device.Width(), device.Height()}, image);
@@ -111,18 +112,19 @@ inline std::string PixelDifference(const TPixels& shown, TPoint at, const TPixel
 
 // Empty when the control's pixels in its window equal `expected`; otherwise what differs.
 inline std::string ShownDifference(const TControl& control, const TBitmap& expected) {
-    const TRect bounds = control.DeviceBounds(control.OwnerForm()->PixelRatio());
+    const TRect bounds = control.DeviceBounds();
     return PixelDifference(ScreenOf(*control.OwnerForm()), {bounds.Left, bounds.Top},
                            expected.Pixels());
 }
 
 namespace screen_detail {
 
-inline void PaintFromScratch(TControl& control, TPixels& pixels, const TRect& clip, double ratio) {
+inline void PaintFromScratch(TControl& control, TPixels& pixels, const TRect& clip,
+                             const TDeviceGrid& grid) {
     if (!control.Visible()) {
         return;
     }
-    const TRect device = control.DeviceBounds(ratio);
+    const TRect device = control.DeviceBounds(grid);
     const TRect bounds = Intersection(device, clip);
     if (bounds.Width() <= 0) {
         return;
@@ -131,11 +133,12 @@ inline void PaintFromScratch(TControl& control, TPixels& pixels, const TRect& cl
                    .Origin = {device.Left, device.Top},
                    .Bounds = bounds,
                    .Parts = {bounds},
-                   .Ratio = ratio,
-                   .ClientRect = control.ClientRect()});
+                   .Grid = grid,
+                   .ClientRect = control.ClientRect(),
+                   .WindowOrigin = control.WindowOrigin()});
     if (const auto* holder = dynamic_cast<const TWinControl*>(&control)) {
         for (const auto& child : holder->Controls()) {
-            PaintFromScratch(*child, pixels, bounds, ratio);
+            PaintFromScratch(*child, pixels, bounds, grid);
         }
     }
 }
@@ -146,11 +149,11 @@ inline void PaintFromScratch(TControl& control, TPixels& pixels, const TRect& cl
 // every visible control over its parent and within it, each over those made before it.
 // However the window repaints less than that, its screen must come to the same picture.
 inline TPixels PaintedFromScratch(TForm& form) {
-    const double ratio = form.PixelRatio();
-    const TRect whole = ToDevicePixels(form.ClientRect(), ratio);
+    const TDeviceGrid grid = form.DeviceGrid();
+    const TRect whole{0, 0, grid.DeviceExtent.X, grid.DeviceExtent.Y};
     TPixels pixels;
     pixels.Reset(whole.Width(), whole.Height(), HeadlessWindow::NeverPresented);
-    screen_detail::PaintFromScratch(form, pixels, whole, ratio);
+    screen_detail::PaintFromScratch(form, pixels, whole, grid);
     return pixels;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ImageTesting.h"
 #include "assets/TilePicture.h"
+#include "graphics/FinerImages.h"
 #include "graphics/TileSet.h"
 
 inline const TBitmap& TilePicture() {
@@ -22,21 +23,14 @@ inline const TileSet& BuiltInTiles() {
     return tiles;
 }
 
-// A part of the tile picture drawn `scale` times finer, as the program draws it.
-inline std::unique_ptr<TBitmap> DrawFinerPicture(int scale, const TRect& part) {
-    auto bitmap = std::make_unique<TBitmap>();
-    EXPECT_TRUE(bitmap->LoadFromBmp(assets::TilePictureBmp(scale, part.Left, part.Width())))
-        << "at scale " << scale;
-    return bitmap;
-}
-
-// The whole picture drawn finer, once for all the tests of a program.
+// The whole picture drawn finer, as the program draws its parts, once for all the tests of a
+// program.
 inline const TBitmap& FinerPicture(int scale) {
     static std::map<int, std::unique_ptr<TBitmap>> pictures;
     auto& picture = pictures[scale];
     if (!picture) {
-        picture = std::make_unique<TBitmap>();
-        EXPECT_TRUE(picture->LoadFromBmp(assets::TilePictureBmp(scale))) << "at scale " << scale;
+        picture = DrawFinerTilePicture(
+            scale, {0, 0, assets::TilePictureWidth * scale, assets::TilePictureHeight * scale});
     }
     return *picture;
 }

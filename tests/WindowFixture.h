@@ -76,7 +76,7 @@ class WindowFixture : public testing::Test {
     // the view's device pixels call for.
     int ScaleShown(const TControl& view, const TBitmap& image) {
         const double ratio = form->PixelRatio();
-        const TRect device = view.DeviceBounds(ratio);
+        const TRect device = view.DeviceBounds();
         return PictureScale(image.Width(), image.Height(),
                             {device.Width(), device.Height(), ratio});
     }

@@ -298,18 +298,21 @@ struct ControlPaint {
     ControlPaint(double r, std::vector<TRect> parts) : ratio(r) {
         window.Reset(int(50 * r), int(40 * r), PackColor(kBlue));
         const TRect bounds = ToDevicePixels({3, 2, 23, 16}, r);
-        target = {window.View(), {bounds.Left, bounds.Top}, bounds, std::move(parts), r,
-                  {0, 0, 20, 14}};
+        target = {.Pixels = window.View(),
+                  .Origin = {bounds.Left, bounds.Top},
+                  .Bounds = bounds,
+                  .Parts = std::move(parts),
+                  .Grid = {r, {50, 40}, {window.Width, window.Height}},
+                  .ClientRect = {0, 0, 20, 14},
+                  .WindowOrigin = {3, 2}};
     }
 
     TColor At(int x, int y) const { return UnpackColor(window.Row(y)[x]); }
 
-    // The device pixels of a rectangle of the control's own.
+    // The device pixels of a rectangle of the control's own: its edges where the window's
+    // grid puts them.
     TRect OnDevice(const TRect& r) const {
-        const TRect device = ToDevicePixels(r, ratio);
-        const TPoint origin = target.Origin;
-        return {origin.X + device.Left, origin.Y + device.Top, origin.X + device.Right,
-                origin.Y + device.Bottom};
+        return ToDevicePixels({3 + r.Left, 2 + r.Top, 3 + r.Right, 2 + r.Bottom}, ratio);
     }
 };
 
@@ -343,10 +346,9 @@ TEST_P(ControlPaintTest, StretchedCopyIsTheWholeCopyCroppedToThePartsPainted) {
     canvas.StretchDraw(rect, *source);
     const auto copy = canvas.EndPaint();
 
-    const TRect device = ToDevicePixels(rect, ratio);
     const TRect placed = paint.OnDevice(rect);
-    auto whole = FilledBitmap(device.Width(), device.Height(), clWhite);
-    whole->Canvas().StretchDraw({0, 0, device.Width(), device.Height()}, *source);
+    auto whole = FilledBitmap(placed.Width(), placed.Height(), clWhite);
+    whole->Canvas().StretchDraw({0, 0, placed.Width(), placed.Height()}, *source);
     for (int y = 0; y < paint.window.Height; ++y) {
         for (int x = 0; x < paint.window.Width; ++x) {
             const bool painted = Within(placed, x, y) &&
@@ -360,6 +362,7 @@ TEST_P(ControlPaintTest, StretchedCopyIsTheWholeCopyCroppedToThePartsPainted) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->Drawn.lock(), source->Drawn().lock());
     EXPECT_EQ(copy->Target, rect);
+    EXPECT_EQ(copy->Device, placed);
     EXPECT_EQ(copy->Ratio, ratio);
     EXPECT_EQ(copy->SourceWidth, 7);
     EXPECT_EQ(copy->SourceHeight, 5);

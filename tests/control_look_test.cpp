@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -36,7 +37,7 @@ class LookFixture : public testing::Test {
 
     // The colour the screen shows at the centre of a logical pixel of the control.
     TColor ShownAt(const TControl& control, int x, int y) const {
-        const TRect device = control.DeviceBounds(Ratio());
+        const TRect device = control.DeviceBounds();
         const int deviceX = device.Left + int(std::floor((x + 0.5) * Ratio()));
         const int deviceY = device.Top + int(std::floor((y + 0.5) * Ratio()));
         return UnpackColor(Screen().Row(deviceY)[deviceX]);
@@ -157,7 +158,7 @@ TEST_F(CaptionTest, APanelCentresItsCaption) {
     panel->SetCaption("ab");
     Show();
 
-    const TRect bounds = panel->DeviceBounds(Ratio());
+    const TRect bounds = panel->DeviceBounds();
     const TRect ink = ExtentOf(kText, bounds);
     ASSERT_GT(ink.Width(), 0) << "the caption is shown";
     EXPECT_LE(std::abs((ink.Left - bounds.Left) - (bounds.Right - ink.Right)), 2)
@@ -184,7 +185,7 @@ TEST_F(CaptionTest, ALabelShowsItsWholeTextInItsParentsFont) {
 
     const TTextSize text = Headless().MeasureText(font, "47");
     EXPECT_EQ(label->Width(), text.Width);
-    const TRect device = label->DeviceBounds(Ratio());
+    const TRect device = label->DeviceBounds();
     const TRect written = ToDevicePixels({0, 0, text.Width, text.Height}, Ratio());
     // The written pixels and a pixel of the panel around them.
     const TRect around{-1, -1, written.Right + 1, written.Bottom + 1};
@@ -236,8 +237,8 @@ TEST_P(NoHeightTest, TextIsTheDefaultHeight) {
 
     EXPECT_EQ(label->Width(), model->Width());
     EXPECT_EQ(label->Height(), model->Height());
-    const TRect shown = label->DeviceBounds(Ratio());
-    const TRect expected = model->DeviceBounds(Ratio());
+    const TRect shown = label->DeviceBounds();
+    const TRect expected = model->DeviceBounds();
     ASSERT_EQ(shown.Width(), expected.Width());
     EXPECT_EQ(PictureDifference(Crop(Screen(), shown), Crop(Screen(), expected),
                                 PictureName("label_of_no_height", Ratio())),
@@ -246,5 +247,84 @@ TEST_P(NoHeightTest, TextIsTheDefaultHeight) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, NoHeightTest, testing::ValuesIn(kNoHeights),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A window covered by controls that meet one another and its edges, as the game's window is:
+// bars along the top and the bottom, a column down each side, and a view between them that
+// paints all of itself with its canvas.
+class SeamTest : public LookFixture, public testing::WithParamInterface<double> {
+  protected:
+    SeamTest() {
+        const auto panel = [this](TAlign align, int width, int height) {
+            auto* made = new TPanel(&window_);  // owned by the window
+            made->Align = align;
+            made->SetBounds(0, 0, width, height);
+        };
+        panel(TAlign::alTop, 0, 13);
+        panel(TAlign::alBottom, 0, 11);
+        panel(TAlign::alLeft, 7, 0);
+        panel(TAlign::alRight, 17, 0);
+        auto* view = new TPaintBox(&window_);  // owned by the window
+        view->Align = TAlign::alClient;
+        view->OnPaint = [view](TObject*) {
+            view->Canvas.Brush.Color = kText;
+            view->Canvas.Pen.Color = kText;
+            view->Canvas.Rectangle(0, 0, view->Width(), view->Height());
+        };
+        Show();
+        Headless().Queue(window_.NativeWindow(), HeadlessBackend::RatioChange{GetParam()});
+        Application->ProcessMessages();
+    }
+
+    // The client area takes a size in device pixels, and the logical size nearest to it, as a
+    // system that counts the window's size in device pixels gives it.
+    void ResizeToDevicePixels(TPoint device) {
+        HeadlessWindowOf(window_).TellClientDeviceSize(device);
+        window_.SetClientSize(static_cast<int>(std::lround(device.X / Ratio())),
+                              static_cast<int>(std::lround(device.Y / Ratio())));
+        Application->ProcessMessages();
+    }
+
+    // How many pixels of the screen show the window's own colour, and how many of its last
+    // column and row show anything but the dark edges of the panels there.
+    std::pair<int, int> SeamPixels() const {
+        const TPixels& screen = Screen();
+        const std::uint32_t beneath = PackColor(kBeneath);
+        const std::uint32_t edge = PackColor(PaletteColor(clBtnShadow));
+        int seams = 0;
+        int offEdge = 0;
+        for (int y = 0; y < screen.Height; ++y) {
+            const std::uint32_t* row = screen.Row(y);
+            seams += static_cast<int>(std::count(row, row + screen.Width, beneath));
+            offEdge += row[screen.Width - 1] != edge;
+        }
+        const std::uint32_t* last = screen.Row(screen.Height - 1);
+        offEdge += static_cast<int>(screen.Width - std::count(last, last + screen.Width, edge));
+        return {seams, offEdge};
+    }
+};
+
+TEST_P(SeamTest, NoSizeShowsTheWindowBetweenItsControlsOrBeyondThemAtItsEdges) {
+    // Odd and even sizes from a small window's, in device pixels.
+    const TPoint first{static_cast<int>(std::lround(101 * Ratio())),
+                       static_cast<int>(std::lround(67 * Ratio()))};
+    std::string sizesWithSeams;
+    for (int across = 0; across < 6; ++across) {
+        for (int down = 0; down < 6; ++down) {
+            const TPoint device{first.X + across, first.Y + down};
+            ResizeToDevicePixels(device);
+            const auto [seams, offEdge] = SeamPixels();
+            if (seams > 0 || offEdge > 0) {
+                sizesWithSeams += std::to_string(device.X) + " x " + std::to_string(device.Y) +
+                                  " (" + std::to_string(seams) + " between, " +
+                                  std::to_string(offEdge) + " at the edges)  ";
+            }
+        }
+    }
+    EXPECT_EQ(sizesWithSeams, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, SeamTest, testing::Values(1.25, 1.75, 2.5), [](const auto& info) {
+    return "at_" + std::to_string(std::lround(info.param * 100)) + "_percent";
+});
 
 }  // namespace

@@ -39,6 +39,25 @@ TEST_F(StartUpTest, CounterLabelsAreBoundBeforeAPointerEventThatWasAlreadyWaitin
     EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
+// The idle handler runs each time the loop is about to wait, but not before the loop has
+// waited once, in which the system shows the first frame: nothing done while idle delays it.
+TEST_F(StartUpTest, TheIdleHandlerRunsBeforeEveryWaitButTheFirst) {
+    int idles = 0;
+    std::vector<int> idlesAtEachWait;
+    Application->OnIdle = [&] { ++idles; };
+    Headless().WhenIdle([&] { idlesAtEachWait.push_back(idles); });
+    Headless().WhenIdle([&] { idlesAtEachWait.push_back(idles); });
+    Headless().WhenIdle([&] {
+        idlesAtEachWait.push_back(idles);
+        Form1->Close();
+    });
+
+    Application->Run();
+
+    // The first wait takes the wake-up of the message the window posted as it was made.
+    EXPECT_EQ(idlesAtEachWait, (std::vector<int>{1, 2, 3}));
+}
+
 class EventLoopTest : public WindowFixture {};
 
 TEST_F(EventLoopTest, PostedMessagesAreHandledBeforeInputThatIsAlreadyWaiting) {

@@ -22,7 +22,7 @@ class FallPaceTest : public PlayFixture {
     // read at each cell's centre; "-" when none does.
     std::string RowsShownOnScreen(int column, int lastRow) {
         const TPixels& screen = ScreenOf(*form);
-        const TRect view = form->PaintBox5->DeviceBounds(form->PixelRatio());
+        const TRect view = form->PaintBox5->DeviceBounds();
         std::string rows;
         for (int row = 0; row <= lastRow; ++row) {
             const int x = view.Left + view.Width() * (2 * column + 1) / (2 * rules::Columns);

@@ -207,7 +207,7 @@ TEST_F(GameImagesTest, ScriptedGameEndsWithItsDiagonalStruckThrough) {
 class FinerCopyTest : public GameImagesTest, public testing::WithParamInterface<int> {
   protected:
     const int scale = GetParam();
-    GameImages finer{set.Tiles, set.BackColor, DrawFinerPicture};
+    GameImages finer{set.Tiles, set.BackColor, DrawFinerTilePicture};
 
     const TBitmap& FinerTile(int tile) { return *finer.TileImageAt(tile, scale); }
     bool FinerCellShows(int column, int row, int tile) {
@@ -288,8 +288,8 @@ TEST_P(FinerCopyTest, TakesEveryDrawingOfTheGameImagesWithTheFinerTiles) {
 // A copy made at the end of a game, from the record of its drawings, equals one that took
 // each drawing as it came, and one made half-way at another scale and back.
 TEST_P(FinerCopyTest, ACopyMadeLateEqualsOneThatTookEveryDrawing) {
-    GameImages late{set.Tiles, set.BackColor, DrawFinerPicture};
-    GameImages switched{set.Tiles, set.BackColor, DrawFinerPicture};
+    GameImages late{set.Tiles, set.BackColor, DrawFinerTilePicture};
+    GameImages switched{set.Tiles, set.BackColor, DrawFinerTilePicture};
     const int other = scale == 2 ? 3 : 2;
     finer.BoardImageAt(scale);
     finer.SelectorImageAt(scale);
@@ -348,7 +348,7 @@ class FinerWinLineTest : public GameImagesTest,
 
 TEST_P(FinerWinLineTest, IsAsManyTimesWideBetweenTheCentresAtThatScale) {
     const auto& [c, scale] = GetParam();
-    GameImages finer{set.Tiles, set.BackColor, DrawFinerPicture};
+    GameImages finer{set.Tiles, set.BackColor, DrawFinerTilePicture};
     finer.ResetImages(1);
     finer.DrawWinLine(c.segment);
     const TBitmap& board = *finer.BoardImageAt(scale);
@@ -381,6 +381,25 @@ TEST_F(GameImagesTest, WithoutAFinerPictureEveryScaleShowsTheGameImages) {
         EXPECT_EQ(images.SelectorImageAt(scale), images.SelectorImage());
         EXPECT_EQ(images.TileImageAt(1, scale), set.Tiles[1].get());
     }
+}
+
+// A finer picture that cannot be drawn is asked for once for each tile at each scale, not
+// again on every paint that wants it: the views show the game's images meanwhile.
+TEST_F(GameImagesTest, AFinerPictureThatFailsIsAskedForOnceForEachTile) {
+    int asked = 0;
+    GameImages failing{set.Tiles, set.BackColor, [&](int, const TRect&) {
+                           ++asked;
+                           return std::unique_ptr<TBitmap>();
+                       }};
+    failing.ResetImages(1);
+
+    for (int paint = 0; paint < 3; ++paint) {
+        EXPECT_EQ(failing.BoardImageAt(2), failing.BoardImage());
+        EXPECT_EQ(failing.SelectorImageAt(2), failing.SelectorImage());
+        EXPECT_EQ(failing.TileImageAt(1, 2), set.Tiles[1].get());
+    }
+
+    EXPECT_EQ(asked, 2) << "the empty cell, which the board and the selector need, and disc 1";
 }
 
 TEST(CellCentre, RoundsDownForAnOddTileWidth) {

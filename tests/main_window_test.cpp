@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "ScreenTesting.h"
@@ -15,7 +16,7 @@ constexpr TColor kAmber{255, 174, 0};
 // The colour the window shows at a pixel of the control.
 TColor PaintedPixel(const TControl* control, int x, int y) {
     const TForm* form = control->OwnerForm();
-    const TRect bounds = control->DeviceBounds(form->PixelRatio());
+    const TRect bounds = control->DeviceBounds();
     const int deviceX = bounds.Left + int(x * form->PixelRatio());
     const int deviceY = bounds.Top + int(y * form->PixelRatio());
     return UnpackColor(ScreenOf(*form).Row(deviceY)[deviceX]);
@@ -281,6 +282,38 @@ TEST(HugeWindowTest, KeepsToTheLargestSizeTheCoreCanPaint) {
         << "the window is asked to keep to it";
 }
 
+// A system may give the window more than the largest size and keep its frame that large all
+// the same, as a page's viewport did: the window lays itself out at the largest size and
+// shows its whole frame, the controls at its right and bottom edges reaching the frame's last
+// device pixels as at any size.
+TEST(HugeWindowTest, AFrameLargerThanTheLargestSizeIsPaintedWhole) {
+    TApplication application("quatrolle");
+    Application->CreateForm(Form1);
+    HeadlessWindow& window = HeadlessWindowOf(*Form1);
+    const TPoint given{MaxClientExtent + 600, 400};
+    const TRect device = ToDevicePixels({0, 0, given.X, given.Y}, window.PixelRatio());
+    window.DecideSizeWhenShown(given);
+    window.TellClientDeviceSize({device.Right, device.Bottom});
+
+    Form1->ShowAtDesignPlace();
+    Application->ProcessMessages();
+
+    EXPECT_EQ((TPoint{Form1->Width(), Form1->Height()}), (TPoint{MaxClientExtent, 400}));
+    EXPECT_EQ(window.ClientSize(), (TPoint{MaxClientExtent, 400}))
+        << "the window is asked to keep to it";
+    const TPixels& screen = ScreenOf(*Form1);
+    ASSERT_EQ((TPoint{screen.Width, screen.Height}), (TPoint{device.Right, device.Bottom}));
+    EXPECT_EQ(std::count(screen.Data.begin(), screen.Data.end(), HeadlessWindow::NeverPresented),
+              0);
+    const std::uint32_t edge = PackColor(PaletteColor(clBtnShadow));
+    for (const int y : {0, screen.Height / 2, screen.Height - 1}) {
+        EXPECT_EQ(screen.Row(y)[screen.Width - 1], edge) << "the last column in row " << y;
+    }
+    const TControl* board = Form1->PaintBox5;
+    EXPECT_EQ(PaintedPixel(board, board->Width() / 14, board->Height() / 12), kHoleGrey)
+        << "the board's first cell";
+}
+
 // Systems that read the top byte of a pixel as its opacity show the window as it is drawn.
 TEST_F(MainWindowTest, EveryPixelOfTheWindowIsOpaque) {
     PlayColumn(3);
@@ -292,7 +325,8 @@ TEST_F(MainWindowTest, EveryPixelOfTheWindowIsOpaque) {
 }
 
 // A system rounds the client area's logical size from its device size; the window's pixels
-// cover the device size to its last column and row, one beyond what the logical size gives.
+// cover the device size to its last column and row, one beyond what the logical size gives,
+// and the panels along the right and the bottom reach them with their dark edges.
 TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
     const double ratio = form->PixelRatio();
     const TRect rounded = ToDevicePixels({0, 0, 701, 421}, ratio);
@@ -306,9 +340,9 @@ TEST_F(MainWindowTest, PixelsCoverTheClientAreaToItsLastDevicePixel) {
     ASSERT_EQ(ScreenOf(*form).Height, device.Y);
     ASSERT_FALSE(Window().Presents().empty());
     EXPECT_EQ(Window().Presents().back(), (std::vector<TRect>{{0, 0, device.X, device.Y}}));
-    const TColor face = PaletteColor(clBtnFace);
-    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y - 1)[device.X - 1]), face);
-    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y / 2)[device.X - 1]), face);
+    const TColor edge = PaletteColor(clBtnShadow);
+    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y - 1)[device.X / 2]), edge);
+    EXPECT_EQ(UnpackColor(ScreenOf(*form).Row(device.Y / 2)[device.X - 1]), edge);
 }
 
 TEST_F(MainWindowTest, TwoNewGamesInARowLeaveWhatOneLeaves) {

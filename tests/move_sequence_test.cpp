@@ -124,6 +124,14 @@ const Transition kTransitions[] = {
      kThreeInARow,
      [](PlayFixture& f) { f.PlayColumn(3); },
      {"1......", 1, 0, kEmpty, "le joueur: 1 à gagner", Wins(1, 0), 35, 3}},
+    // The win is looked for in the column played, not in the one the pointer went to.
+    {"four_in_a_row_wins_with_the_pointer_moved_away_during_the_fall",
+     kThreeInARow,
+     [](PlayFixture& f) {
+         f.duringFall = [&f] { f.MoveToColumn(5); };
+         f.PlayColumn(3);
+     },
+     {"1......", 1, 0, kEmpty, "le joueur: 1 à gagner", Wins(1, 0), 35, 3}},
     {"last_disc_completing_four_wins",
      kLastDiscWins,
      [](PlayFixture& f) { f.PlayColumn(6); },

@@ -202,15 +202,20 @@ TEST_P(DoubleClickTest, SecondPressCapturesLikeTheFirst) {
 INSTANTIATE_TEST_SUITE_P(Presses, DoubleClickTest, testing::ValuesIn(kDoubleClicks),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// How a press and its release end: over the strip where it was pressed, beyond the
-// window's right edge with nothing reported in between, or taken back by the system.
-enum class Ending { OverTheStrip, BeyondTheWindow, Cancelled };
+// Where a press lands: over the strip or over the board below it.
+enum class Pressed { OnTheStrip, OnTheBoard };
+
+// How a press and its release end: where it was pressed, beyond the window's right edge with
+// nothing reported in between, or taken back by the system.
+enum class Ending { WherePressed, BeyondTheWindow, Cancelled };
 
 struct PressCase {
     const char* name;
     TPointerDevice device;
-    std::optional<int> movedTo;  // the column the mouse last moved over since the new game
-    int pressedAt;               // the column pressed over
+    // The column the mouse last moved over since the new game, on the control pressed.
+    std::optional<int> movedTo;
+    int pressedAt;  // the column pressed over
+    Pressed on;
     Ending ending;
     bool duringAFall;  // pressed and released while player 1's disc falls into column 6
     const char* stripOnPress;
@@ -223,80 +228,47 @@ void PrintTo(const PressCase& c, std::ostream* out) {
 }
 
 using enum TPointerDevice;
+using enum Pressed;
 using enum Ending;
 
 // A mouse has always moved to where it presses, and a release plays the column it last
-// reported; a finger or a pen reports where it touches only by touching there.
+// reported; a finger or a pen reports where it touches only by touching there. On the board,
+// a finger or a pen plays the column as on the strip above it, and the mouse plays nothing.
+constexpr std::optional<int> kNowhere = std::nullopt;
+
 const PressCase kPresses[] = {
+    // clang-format off
     {"mouse_click_after_a_new_game_plays_column_0",
-     Mouse,
-     {},
-     5,
-     OverTheStrip,
-     false,
-     "1......",
-     0,
-     0},
+     Mouse, kNowhere, 5, OnTheStrip, WherePressed, false, "1......", 0, 0},
     {"touch_tap_after_a_new_game_plays_where_it_touches",
-     Touch,
-     {},
-     5,
-     OverTheStrip,
-     false,
-     ".....1.",
-     5,
-     5},
+     Touch, kNowhere, 5, OnTheStrip, WherePressed, false, ".....1.", 5, 5},
     {"pen_tap_after_a_new_game_plays_where_it_touches",
-     Pen,
-     {},
-     3,
-     OverTheStrip,
-     false,
-     "...1...",
-     3,
-     3},
-    {"mouse_press_away_from_its_last_move_plays_that_move", Mouse, 2, 5, OverTheStrip, false,
-     "..1....", 2, 2},
-    {"touch_tap_after_a_mouse_move_plays_where_it_touches", Touch, 2, 5, OverTheStrip, false,
-     ".....1.", 5, 5},
+     Pen, kNowhere, 3, OnTheStrip, WherePressed, false, "...1...", 3, 3},
+    {"mouse_press_away_from_its_last_move_plays_that_move",
+     Mouse, 2, 5, OnTheStrip, WherePressed, false, "..1....", 2, 2},
+    {"touch_tap_after_a_mouse_move_plays_where_it_touches",
+     Touch, 2, 5, OnTheStrip, WherePressed, false, ".....1.", 5, 5},
     {"mouse_released_beyond_the_window_plays_its_last_move",
-     Mouse,
-     {},
-     4,
-     BeyondTheWindow,
-     false,
-     "1......",
-     0,
-     0},
+     Mouse, kNowhere, 4, OnTheStrip, BeyondTheWindow, false, "1......", 0, 0},
     {"touch_released_beyond_the_window_plays_where_it_touched",
-     Touch,
-     {},
-     4,
-     BeyondTheWindow,
-     false,
-     "....1..",
-     4,
-     4},
-    {"touch_cancelled_plays_nothing", Touch, {}, 4, Cancelled, false, "....1..", {}, 4},
-    {"pen_cancelled_plays_nothing", Pen, {}, 2, Cancelled, false, "..1....", {}, 2},
+     Touch, kNowhere, 4, OnTheStrip, BeyondTheWindow, false, "....1..", 4, 4},
+    {"touch_cancelled_plays_nothing",
+     Touch, kNowhere, 4, OnTheStrip, Cancelled, false, "....1..", kNowhere, 4},
+    {"pen_cancelled_plays_nothing",
+     Pen, kNowhere, 2, OnTheStrip, Cancelled, false, "..1....", kNowhere, 2},
     {"mouse_click_during_a_fall_is_ignored_and_moves_nothing",
-     Mouse,
-     {},
-     3,
-     OverTheStrip,
-     true,
-     ".......",
-     {},
-     6},
+     Mouse, kNowhere, 3, OnTheStrip, WherePressed, true, ".......", kNowhere, 6},
     {"touch_tap_during_a_fall_is_ignored_but_moves_the_next_disc",
-     Touch,
-     {},
-     3,
-     OverTheStrip,
-     true,
-     ".......",
-     {},
-     3},
+     Touch, kNowhere, 3, OnTheStrip, WherePressed, true, ".......", kNowhere, 3},
+    {"touch_tap_on_the_board_plays_its_column",
+     Touch, kNowhere, 5, OnTheBoard, WherePressed, false, ".....1.", 5, 5},
+    {"pen_press_on_the_board_plays_its_column",
+     Pen, kNowhere, 3, OnTheBoard, WherePressed, false, "...1...", 3, 3},
+    {"touch_on_the_board_released_beyond_the_window_plays_where_it_touched",
+     Touch, kNowhere, 4, OnTheBoard, BeyondTheWindow, false, "....1..", 4, 4},
+    {"mouse_moved_and_clicked_on_the_board_plays_nothing",
+     Mouse, 5, 5, OnTheBoard, WherePressed, false, "1......", kNowhere, 0},
+    // clang-format on
 };
 
 class PressTest : public PointerTest, public testing::WithParamInterface<PressCase> {
@@ -309,17 +281,20 @@ class PressTest : public PointerTest, public testing::WithParamInterface<PressCa
 
 TEST_P(PressTest, PlaysWhereTheDeviceLastReportedItself) {
     const PressCase& c = GetParam();
+    TControl* const control =
+        c.on == OnTheStrip ? static_cast<TControl*>(form->PaintBox4) : form->PaintBox5;
+    const auto over = [&](int column) { return TPoint{StripColumnCentre(column), 20}; };
     if (c.movedTo) {
-        MoveToColumn(*c.movedTo);
+        SendPointer(control, TPointerAction::Move, over(*c.movedTo));
     }
-    const TPoint pressed = StripPoint(StripColumnCentre(c.pressedAt));
+    const TPoint pressed = InWindow(control, over(c.pressedAt));
     std::string stripOnPress;
     const auto pressAndEnd = [&] {
         Send(TPointerAction::Press, pressed, mbLeft, ssLeft);
         stripOnPress = SelectorDiscs();
         EXPECT_TRUE(Window().Captured());
         switch (c.ending) {
-            case OverTheStrip:
+            case WherePressed:
                 Send(TPointerAction::Release, pressed, mbLeft, 0);
                 break;
             case BeyondTheWindow:

@@ -1,5 +1,6 @@
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <tuple>
 
 #include "PlayFixture.h"
@@ -137,6 +138,52 @@ TEST(RefreshDuringAPaint, PaintsTheBoxOnceTheLoopComesRound) {
 
     Application->ProcessMessages();
     EXPECT_EQ(refreshedPaints, 1);
+}
+
+// A paint handler that throws leaves the window painting at once again: a later refresh is on
+// screen when it returns.
+TEST(APaintThatThrows, LeavesTheNextRefreshPaintedAtOnce) {
+    TApplication application("screen_updates_test");
+    TTwoBoxes* window = nullptr;
+    Application->CreateForm(window);
+    bool fail = false;
+    int refreshedPaints = 0;
+    window->Painting->OnPaint = [&](TObject*) {
+        if (fail) {
+            throw std::runtime_error("no picture to paint");
+        }
+    };
+    window->Refreshed->OnPaint = [&](TObject*) { ++refreshedPaints; };
+    window->ShowAtDesignPlace();
+    Application->ProcessMessages();
+    fail = true;
+    EXPECT_THROW(window->Painting->Refresh(), std::runtime_error);
+    fail = false;
+    refreshedPaints = 0;
+
+    window->Refreshed->Refresh();
+
+    EXPECT_EQ(refreshedPaints, 1);
+}
+
+// A window that cannot lend its frame for a paint has the whole frame painted next time,
+// however little is asked for then.
+TEST(AFrameNotLent, IsPaintedWholeNextTime) {
+    TApplication application("screen_updates_test");
+    TTwoBoxes* window = nullptr;
+    Application->CreateForm(window);
+    window->ShowAtDesignPlace();
+    Application->ProcessMessages();
+    HeadlessWindow& shown = HeadlessWindowOf(*window);
+    shown.ClearPresents();
+
+    shown.RefuseNextLending();
+    window->Refreshed->Refresh();
+    EXPECT_TRUE(shown.Presents().empty());
+
+    window->Painting->Refresh();
+    const TPoint device = shown.ClientDeviceSize();
+    EXPECT_EQ(shown.Presents(), (std::vector<std::vector<TRect>>{{{0, 0, device.X, device.Y}}}));
 }
 
 }  // namespace

@@ -75,6 +75,24 @@ TEST(TextBlendClip, ChangesOnlyPixelsWithinTheClipAndTheView) {
         << "left of the clip, and beyond the view's width within its stride, stay as they were";
 }
 
+// A mask of two rows placed right of the view's left edge and below its top: each pixel takes
+// the coverage of its own row and column. Evaluated as a constant, where arithmetic that would
+// point outside an array is refused rather than left undefined, so that a blend which reached a
+// row through a pointer before the mask's first byte would not compile.
+constexpr bool BlendsEachPixelByItsOwnCoverage() {
+    std::vector<std::uint32_t> pixels(4 * 3, PackColor(kBeneath));
+    TTextMask mask;
+    mask.Width = 2;
+    mask.Height = 2;
+    mask.Coverage = {255, 0, 0, 255};
+    BlendText({pixels.data(), 4, 4, 3}, {0, 0, 4, 3}, mask, {2, 1}, kInk);
+    const std::uint32_t ink = PackColor(kInk);
+    const std::uint32_t beneath = PackColor(kBeneath);
+    return pixels[4 + 2] == ink && pixels[4 + 3] == beneath && pixels[8 + 2] == beneath &&
+           pixels[8 + 3] == ink && pixels[0] == beneath;
+}
+static_assert(BlendsEachPixelByItsOwnCoverage());
+
 // A mask with a row and a column of glyph beyond its layout box on the top and left.
 TTextMask ReachingMask() {
     TTextMask mask;
@@ -139,8 +157,8 @@ TEST(TextMasks, AskTheBackendOnceForEachTextInEachFontAtEachRatio) {
     CountingBackend backend;
     TTextMasks masks;
     const TFont font{.Name = "Sans", .Height = 12};
-    const TTextMask& first = masks.Of(backend, font, 1, "47");
-    EXPECT_EQ(&masks.Of(backend, font, 1, "47"), &first);
+    const auto first = masks.Of(backend, font, 1, "47");
+    EXPECT_EQ(masks.Of(backend, font, 1, "47"), first);
     EXPECT_EQ(backend.asked, 1);
 
     const struct {
@@ -157,12 +175,27 @@ TEST(TextMasks, AskTheBackendOnceForEachTextInEachFontAtEachRatio) {
     };
     for (const auto& other : others) {
         const int before = backend.asked;
-        const TTextMask& mask = masks.Of(backend, other.font, other.ratio, other.text);
+        const auto mask = masks.Of(backend, other.font, other.ratio, other.text);
         EXPECT_EQ(backend.asked, before + 1) << other.name;
         EXPECT_TRUE(SameMask(
-            mask, backend.HeadlessBackend::RasteriseText(other.font, other.ratio, other.text)))
+            *mask, backend.HeadlessBackend::RasteriseText(other.font, other.ratio, other.text)))
             << other.name;
     }
+}
+
+// A mask stays whole while it is held, however many texts are asked for after it and
+// whatever the record lets go of meanwhile.
+TEST(TextMasks, AMaskHeldStaysWholeWhileManyMoreTextsAreAskedFor) {
+    HeadlessBackend backend("text_blend_test");
+    TTextMasks masks;
+    const TFont font{.Name = "Sans", .Height = 12};
+    const auto held = masks.Of(backend, font, 1, "Joueur 1");
+
+    for (int count = 0; count < 200; ++count) {
+        masks.Of(backend, font, 1, std::to_string(count));
+    }
+
+    EXPECT_TRUE(SameMask(*held, backend.RasteriseText(font, 1, "Joueur 1")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/Backend.h"
 #include "platform/web/ViewportFit.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 // The window's smallest client area, and the tallest worth showing at a width: here as tall
 // again as wide, for the sake of round numbers.
 constexpr TPoint kMinimum{492, 266};
+constexpr TPoint kLargest{MaxClientExtent, MaxClientExtent};
 int AsTallAgainAsWide(int width) {
     return 2 * width;
 }
@@ -54,13 +56,36 @@ const FitCase kFits[] = {
      409,
      2.5,
      {0, 0, 1724, 1023}},
+    // Beyond the largest width, as on a 5K screen zoomed out to a quarter: the window keeps
+    // it, 4096 device pixels, and stands in the middle of the 4250.
+    {"wider_than_the_largest_zoomed_out",
+     {4250, 2250, 0.25},
+     MaxClientExtent,
+     9000,
+     0.25,
+     {77, 0, 4173, 2250}},
+    {"wider_than_the_largest", {16500, 4000, 1}, MaxClientExtent, 4000, 1, {58, 0, 16442, 4000}},
+    // Taller than the largest height, and not yet as tall as the cells may be.
+    {"taller_than_the_largest_zoomed_out",
+     {3000, 5000, 0.25},
+     12000,
+     MaxClientExtent,
+     0.25,
+     {0, 452, 3000, 4548}},
+    // At 1.5 the window's corner lies at whole CSS pixels: 462 device pixels are 308.
+    {"wider_than_the_largest_at_a_fractional_ratio",
+     {25500, 13500, 1.5},
+     MaxClientExtent,
+     9000,
+     1.5,
+     {462, 0, 25038, 13500}},
 };
 
 class FitTest : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTest, LaysTheWindowOutInTheViewport) {
     const FitCase& c = GetParam();
-    const TViewportFit fit = FitToViewport(c.viewport, kMinimum, AsTallAgainAsWide);
+    const TViewportFit fit = FitToViewport(c.viewport, kMinimum, kLargest, AsTallAgainAsWide);
     EXPECT_EQ(fit.Width, c.width);
     EXPECT_EQ(fit.Height, c.height);
     EXPECT_DOUBLE_EQ(fit.Ratio, c.ratio);
@@ -79,7 +104,8 @@ TEST(FitSweep, EveryViewportShowsTheWholeWindowOneDevicePixelToAPixel) {
         for (int width = 200; width <= 2600; width += 97) {
             for (int height = 150; height <= 2600; height += 89) {
                 const TViewport viewport{width, height, ratio};
-                const TViewportFit fit = FitToViewport(viewport, kMinimum, AsTallAgainAsWide);
+                const TViewportFit fit =
+                    FitToViewport(viewport, kMinimum, kLargest, AsTallAgainAsWide);
                 SCOPED_TRACE(testing::Message() << width << "x" << height << " at " << ratio);
                 EXPECT_GE(fit.Width, kMinimum.X);
                 EXPECT_GE(fit.Height, kMinimum.Y);
@@ -103,6 +129,53 @@ TEST(FitSweep, EveryViewportShowsTheWholeWindowOneDevicePixelToAPixel) {
                 }
                 EXPECT_NEAR(fit.Width, fit.Canvas.Width() * fit.LogicalPerCss / ratio,
                             fit.LogicalPerCss);
+            }
+        }
+    }
+}
+
+// Over viewports beyond the largest size at every ratio: the window keeps the largest size,
+// at the screen's own ratio, and stands in the middle of the viewport along each side it
+// does not span, at whole CSS pixels.
+TEST(FitSweep, BeyondTheLargestSizeTheWindowStandsInTheMiddle) {
+    for (const double ratio : {0.25, 0.5, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0}) {
+        for (int css = MaxClientExtent - 300; css <= MaxClientExtent + 3000; css += 331) {
+            for (const bool wide : {true, false}) {
+                const int across = wide ? css : 12000;
+                const int down = wide ? 3000 : css;
+                const TViewport viewport{static_cast<int>(std::lround(across * ratio)),
+                                         static_cast<int>(std::lround(down * ratio)), ratio};
+                const TViewportFit fit =
+                    FitToViewport(viewport, kMinimum, kLargest, AsTallAgainAsWide);
+                SCOPED_TRACE(testing::Message()
+                             << across << "x" << down << " CSS pixels at " << ratio);
+                EXPECT_LE(fit.Width, MaxClientExtent);
+                EXPECT_LE(fit.Height, MaxClientExtent);
+                EXPECT_DOUBLE_EQ(fit.Ratio, ratio);
+                const TRect core = ToDevicePixels({0, 0, fit.Width, fit.Height}, fit.Ratio);
+                EXPECT_GE(fit.Canvas.Width(), core.Width());
+                EXPECT_GE(fit.Canvas.Height(), core.Height());
+                EXPECT_GE(fit.Canvas.Left, 0);
+                EXPECT_GE(fit.Canvas.Top, 0);
+                EXPECT_LE(fit.Canvas.Right, viewport.DeviceWidth);
+                EXPECT_LE(fit.Canvas.Bottom, viewport.DeviceHeight);
+                const int side = wide ? fit.Width : fit.Height;
+                const int before = wide ? fit.Canvas.Left : fit.Canvas.Top;
+                const int after = wide ? viewport.DeviceWidth - fit.Canvas.Right
+                                       : viewport.DeviceHeight - fit.Canvas.Bottom;
+                if (css > MaxClientExtent) {
+                    EXPECT_EQ(side, MaxClientExtent);
+                    // In the middle, as near as places of whole CSS pixels that are whole
+                    // device pixels allow: every fourth CSS pixel at 1.25.
+                    EXPECT_LT(std::abs(before - after) / ratio, 2 * 4)
+                        << before << " and " << after << " device pixels on either side";
+                } else {
+                    EXPECT_EQ(before + after, 0) << "the window does not span the viewport";
+                }
+                const double cssLeft = fit.Canvas.Left / ratio;
+                const double cssTop = fit.Canvas.Top / ratio;
+                EXPECT_NEAR(cssLeft, std::round(cssLeft), 1e-9);
+                EXPECT_NEAR(cssTop, std::round(cssTop), 1e-9);
             }
         }
     }

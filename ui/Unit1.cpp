@@ -4,8 +4,6 @@
 #include <chrono>
 #include <set>
 
-#include "assets/TilePicture.h"
-
 TForm1* Form1 = nullptr;
 rules::Board Board{};
 int TileWidth = 0;
@@ -48,6 +46,18 @@ void ShowCount(TLabel* label, int count) {
     }
 }
 
+// Whether a finger or a pen, rather than the mouse, moved the pointer.
+bool ByFingerOrPen(TShiftState shift) {
+    return (shift & (ssTouch | ssPen)) != 0;
+}
+
+// A point of one control in the pixels of another.
+TPoint PointIn(const TControl& to, const TControl& from, int x, int y) {
+    const TPoint origin = from.WindowOrigin();
+    const TPoint target = to.WindowOrigin();
+    return {x + origin.X - target.X, y + origin.Y - target.Y};
+}
+
 // Clears the flag however the move sequence ends, so that a failure in it can never
 // leave every later release ignored.
 class ClearedOnExit {
@@ -63,14 +73,6 @@ class ClearedOnExit {
 
 }  // namespace
 
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part) {
-    auto picture = std::make_unique<TBitmap>();
-    if (!picture->LoadFromBmp(assets::TilePictureBmp(scale, part.Left, part.Width()))) {
-        return nullptr;
-    }
-    return picture;
-}
-
 int ColumnUnder(int x, int stripWidth) {
     const int columnWidth = std::max(1, stripWidth / rules::Columns);
     return std::clamp(x / columnWidth, 0, rules::Columns - 1);
@@ -79,6 +81,15 @@ int ColumnUnder(int x, int stripWidth) {
 TForm1::TForm1() : Pause(PauseForAFrame) {
     BindMessage(WM_USER, [this](TMessage& message) { BindCounterLabels(message); });
     OnTallestClientHeight = [this](int width) { return TallestClientHeightFor(width); };
+    if (Application) {
+        Application->OnIdle = [this] { ApplicationIdle(); };
+    }
+}
+
+TForm1::~TForm1() {
+    if (Application) {
+        Application->OnIdle = nullptr;
+    }
 }
 
 void TForm1::LoadDefinition() {
@@ -199,6 +210,19 @@ void TForm1::FreeImages() {
     Images->FreeImages();
 }
 
+// The finer pictures that the moves draw on are drawn in the idle time after the first frame,
+// and after a new size or ratio, rather than in the middle of the first fall that needs them.
+void TForm1::ApplicationIdle() {
+    if (!Images) {
+        return;
+    }
+    const double ratio = PixelRatio();
+    const TRect board = PaintBox5->DeviceBounds();
+    const TRect strip = PaintBox4->DeviceBounds();
+    DrawAhead(*Images, {board.Width(), board.Height(), ratio},
+              {strip.Width(), strip.Height(), ratio});
+}
+
 void TForm1::PaintBox5Paint(TObject*) {
     ::PaintBox5Paint(*Images, PaintBox5->Canvas, PaintBox5->ClientRect());
 }
@@ -254,6 +278,23 @@ void TForm1::PaintBox4MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     }
     Images->DrawSelectorDisc(HoverColumn, CurrentPlayer);
     PaintBox4->Refresh();
+}
+
+// A finger or a pen plays on the board as on the strip above it, whose columns stand over
+// the board's: the strip is as wide as the board and begins at its left edge. The mouse plays
+// on the strip alone.
+void TForm1::PaintBox5MouseMove(TObject*, TShiftState Shift, int X, int Y) {
+    if (ByFingerOrPen(Shift)) {
+        const TPoint at = PointIn(*PaintBox4, *PaintBox5, X, Y);
+        PaintBox4MouseMove(PaintBox4, Shift, at.X, at.Y);
+    }
+}
+
+void TForm1::PaintBox5MouseUp(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (ByFingerOrPen(Shift)) {
+        const TPoint at = PointIn(*PaintBox4, *PaintBox5, X, Y);
+        PaintBox4MouseUp(PaintBox4, Button, Shift, at.X, at.Y);
+    }
 }
 
 // Lets the disc fall down the column one row at a time, and returns the row it lands in,

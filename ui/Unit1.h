@@ -30,16 +30,20 @@ class TForm1 : public TForm {
     TLabel* Label4 = nullptr;
 
     TForm1();
+    ~TForm1() override;
     void LoadDefinition();
 
     void FormCreate(TObject* Sender);
     void PaintBox5Paint(TObject* Sender);
+    void PaintBox5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void PaintBox5MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PaintBox4MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PaintBox4Paint(TObject* Sender);
     void PaintBox4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void FormResize(TObject* Sender);
     void PaintBox1Paint(TObject* Sender);
     void FormDestroy(TObject* Sender);
+    void ApplicationIdle();
 
   private:
     friend struct TForm1Probe;  // lets the tests look inside
@@ -85,7 +89,3 @@ extern TColor BackColor;
 // The column of the strip under a pointer position; positions beyond either end of the
 // strip give its outermost columns.
 int ColumnUnder(int x, int stripWidth);
-
-// A part of the built-in tile picture drawn `scale` times finer, from the same design, for
-// screens with more device pixels than logical ones: the columns of the part, all rows.
-std::unique_ptr<TBitmap> DrawFinerTilePicture(int scale, const TRect& part);

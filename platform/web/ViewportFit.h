@@ -7,7 +7,9 @@
 // The window fills the viewport down to its smallest size. Below it, the window keeps its
 // smallest size and is shown smaller, still one core pixel to a device pixel: the core then
 // paints at fewer device pixels per logical pixel than the screen has. A viewport much taller
-// than the window may be gets the window at its tallest, in the middle of it.
+// than the window may be gets the window at its tallest, in the middle of it. Beyond the
+// largest size the window keeps that size, one device pixel of the screen to each of its
+// pixels, and stands in the middle of the viewport, as it does on a phone held upright.
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +65,9 @@ inline int Centred(int space, int size, double devicePixelRatio) {
 
 }  // namespace viewport_fit_detail
 
-// `minimum` is the client area's smallest size; `tallest` gives the tallest client area
-// worth showing at a width.
-inline TViewportFit FitToViewport(const TViewport& viewport, TPoint minimum,
+// `minimum` and `largest` are the client area's smallest and largest sizes; `tallest` gives
+// the tallest client area worth showing at a width.
+inline TViewportFit FitToViewport(const TViewport& viewport, TPoint minimum, TPoint largest,
                                   const std::function<int(int)>& tallest) {
     using namespace viewport_fit_detail;
     const double screen = viewport.DevicePixelRatio > 0 ? viewport.DevicePixelRatio : 1;
@@ -80,8 +82,8 @@ inline TViewportFit FitToViewport(const TViewport& viewport, TPoint minimum,
     constexpr double Slack = 1e-9;
     const int across = static_cast<int>(std::floor(deviceWidth / fit.Ratio + Slack));
     const int down = static_cast<int>(std::floor(deviceHeight / fit.Ratio + Slack));
-    fit.Width = std::max(minimum.X, across);
-    fit.Height = std::max(minimum.Y, std::min(down, tallest(fit.Width)));
+    fit.Width = std::max(minimum.X, std::min(across, largest.X));
+    fit.Height = std::max(minimum.Y, std::min({down, tallest(fit.Width), largest.Y}));
     if (scale < 1) {
         // The side that the viewport does not pin is made a whole number of CSS pixels where
         // a few logical pixels less can: Chromium's device emulation lays a canvas out in

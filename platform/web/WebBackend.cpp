@@ -4,8 +4,8 @@
 //
 // What it implements of the backend's duties:
 // - the window: the page's title as its caption; its size and ratio from the viewport
-//   (ViewportFit.h), the smallest size and the tallest client height kept there; no icon or
-//   place, which the page gives itself;
+//   (ViewportFit.h), the smallest and the largest size and the tallest client height kept
+//   there; no icon or place, which the page gives itself;
 // - the frame: a buffer of its own, lent to the core; the rectangles handed back go onto the
 //   canvas with putImageData, and the browser shows the canvas again by itself;
 // - pointer input from pointer events (mouse, every finger and pen with its number and whether
@@ -602,6 +602,7 @@ class WebWindow final : public TNativeWindow {
         web_viewport(viewport);
         fit_ = FitToViewport(
             {static_cast<int>(viewport[0]), static_cast<int>(viewport[1]), viewport[2]}, minimum_,
+            {MaxClientExtent, MaxClientExtent},
             [this](int width) { return events_.TallestClientHeight(width); });
         const TRect& canvas = fit_->Canvas;
         web_place_canvas(canvas.Left, canvas.Top, canvas.Width(), canvas.Height(), viewport[2],

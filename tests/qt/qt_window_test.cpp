@@ -264,19 +264,28 @@ std::vector<std::string> Described(const std::vector<TPointerInput>& inputs) {
     return lines;
 }
 
-TEST_F(QtWindowTest, APensPressReachesTheFormAsThePens) {
+// A pen plays where it touches, on the board too, where its moves and its release must be
+// told from the mouse's as well as its press.
+TEST_F(QtWindowTest, APensPressMoveAndReleaseReachTheFormAsThePens) {
     ShowAtSize(ClientWidth, ClientHeight);
     const QPointingDevice pen("pen", 4242, QInputDevice::DeviceType::Stylus,
                               QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position,
                               1, 3);
-    const QPointF at(10, 20);
-    QMouseEvent press(QEvent::MouseButtonPress, at, qwindow.mapToGlobal(at.toPoint()),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, &pen);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, at, qwindow.mapToGlobal(at.toPoint()), button, held, Qt::NoModifier,
+                          &pen);
+        QApplication::sendEvent(&qwindow, &event);
+    };
 
-    QApplication::sendEvent(&qwindow, &press);
+    send(QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {14, 22}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {14, 22}, Qt::LeftButton, Qt::NoButton);
 
     EXPECT_EQ(Described(events.inputs),
-              std::vector<std::string>{"press left at (10, 20) holding 8 by pen"});
+              (std::vector<std::string>{"press left at (10, 20) holding 8 by pen",
+                                        "move at (14, 22) holding 8 by pen",
+                                        "release left at (14, 22) holding 0 by pen"}));
 }
 
 // Fingers, as the system reports them: each step is one touch event of the fingers that
@@ -414,16 +423,16 @@ TEST_F(QtWindowTest, ShowsItsFrameWhereItIsAskedAndTheCaption) {
 TPixels PaintedByHand(TForm& form, TControl& panel, QSize device) {
     TPixels pixels;
     pixels.Reset(device.width(), device.height(), 0);
-    const double ratio = form.PixelRatio();
     for (TControl* control : {static_cast<TControl*>(&form), &panel}) {
         const TRect bounds = control == &form ? TRect{0, 0, device.width(), device.height()}
-                                              : control->DeviceBounds(ratio);
+                                              : control->DeviceBounds();
         control->Paint({.Pixels = pixels.View(),
                         .Origin = {bounds.Left, bounds.Top},
                         .Bounds = bounds,
                         .Parts = {bounds},
-                        .Ratio = ratio,
-                        .ClientRect = control->ClientRect()});
+                        .Grid = form.DeviceGrid(),
+                        .ClientRect = control->ClientRect(),
+                        .WindowOrigin = control->WindowOrigin()});
     }
     return pixels;
 }

@@ -9,7 +9,6 @@ named "left", "middle", "right", "back" and "forward". Every wait is bounded.
 """
 
 import base64
-import functools
 import http.server
 import json
 import os
@@ -37,10 +36,21 @@ class Unsupported(Exception):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, request, address, server):
+        super().__init__(request, address, server, directory=server.folder)
+
     def log_message(self, *args):
         pass
 
+    def end_headers(self):
+        # Browsers check every file with the server before they use it again, so that a page
+        # opened without the network comes from the site's worker, not from their cache.
+        self.send_header("Cache-Control", "no-cache")
+        super().end_headers()
+
     def do_GET(self):
+        # A browser may open a connection long before it asks for anything on it.
+        self.directory = self.server.folder
         self.server.requests.append(self.path)
         if self.path == ELSEWHERE:
             self.send_response(200)
@@ -57,17 +67,22 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Server:
     """Serves a folder on 127.0.0.1 at a free port, as python3 -m http.server does, and
     notes every path asked for. The files named in `missing` are answered 404, as a server
-    that lost them would."""
+    that lost them would. `serve` makes it serve another folder at the same address."""
 
     def __init__(self, folder, missing=()):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), QuietHandler)
+        self.serve(folder)
         self.httpd.requests = self.requests = []
         self.httpd.missing = set(missing)
         self.origin = "http://127.0.0.1:%d" % self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
+    def serve(self, folder):
+        self.folder = self.httpd.folder = folder
+
     def close(self):
+        """Stops serving: the address refuses connections from now on, as without a
+        network. Closing it again does nothing."""
         self.httpd.shutdown()
         self.httpd.server_close()
 
@@ -102,8 +117,12 @@ class Driver:
 
     def open(self, url, width, height, ratio=1):
         self.set_viewport(width, height, ratio)
+        # Some engines return from navigate before the tab's document is replaced, so that
+        # the page shown before would still answer.
+        self.evaluate("window.replaced = true")
         self.navigate(url)
-        self.wait_for("window.quatrolle && window.quatrolle.frames > 0", timeout=30)
+        self.wait_for("!window.replaced && window.quatrolle && window.quatrolle.frames > 0",
+                      timeout=30)
 
     def click(self, x, y, button="left"):
         self.move(x, y)
@@ -270,8 +289,14 @@ class Browser(Driver):
         self.send("Input.dispatchKeyEvent", type="keyUp", key=name, code=name,
                   windowsVirtualKeyCode=number)
 
-    def screenshot(self):
-        return base64.b64decode(self.send("Page.captureScreenshot")["data"])
+    def screenshot(self, clip=None):
+        """The viewport, or the part of it given as (left, top, width, height) in CSS pixels,
+        at its device pixels."""
+        if clip is None:
+            return base64.b64decode(self.send("Page.captureScreenshot")["data"])
+        left, top, width, height = clip
+        return base64.b64decode(self.send("Page.captureScreenshot", clip={
+            "x": left, "y": top, "width": width, "height": height, "scale": 1})["data"])
 
     def has_role(self, selector, role, name=None):
         """Whether the accessibility tree gives the element the role, and the name unless

@@ -3,15 +3,23 @@ page_test.py runs beside its own, in each engine that can be driven to play them
 
 A phone's or a tablet's viewport is set with Chromium's mobile metrics, where the meta
 viewport and touch apply as on the device, and with the viewport and ratio of the others.
-Fingers are Chromium's touch events, and Firefox's pointers of type touch. With
-QUATROLLE_WEB_SHOTS naming a folder, the device cases leave a screenshot of each screen there.
+Fingers are Chromium's touch events, and Firefox's pointers of type touch. A touch screen's
+coarse pointer is Chromium's emulated one, and in Firefox that of a Firefox of its own whose
+preference says so. With QUATROLLE_WEB_SHOTS naming a folder, the device cases leave a
+screenshot of each screen there.
 """
 
 import base64
+import contextlib
+import functools
 import json
 import os
+import shutil
+import tempfile
 import time
 
+import engines
+import firefox
 from browser import Browser, Unsupported
 from firefox import Firefox
 
@@ -126,9 +134,10 @@ def tablets_see_the_whole_window(page):
         keep_shot(page, "%dx%d-at-2" % (width, height))
 
 
-# Compares, in the page, a screenshot of the viewport with the canvas's own pixels where the
-# canvas lies, and with the page's background elsewhere; counts the canvas's pixels that the
-# core left transparent.
+# Compares, in the page, a screenshot with the canvas's own pixels where the canvas lies, and
+# with the page's background elsewhere; counts the canvas's pixels under the shot that the
+# core left transparent. The shot is of the viewport, or of a part of it whose top left corner
+# lies at the device pixel given.
 COMPARE = """(async () => {
     const bytes = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));
     const shot = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
@@ -136,10 +145,13 @@ COMPARE = """(async () => {
     copy.drawImage(shot, 0, 0);
     const seen = copy.getImageData(0, 0, shot.width, shot.height).data;
     const canvas = document.getElementById('window');
-    const own = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const r = canvas.getBoundingClientRect();
-    const left = Math.round(r.left * devicePixelRatio);
-    const top = Math.round(r.top * devicePixelRatio);
+    const left = Math.round(r.left * devicePixelRatio) - %d;
+    const top = Math.round(r.top * devicePixelRatio) - %d;
+    const under = [Math.max(0, -left), Math.max(0, -top), Math.min(canvas.width, shot.width - left),
+                   Math.min(canvas.height, shot.height - top)];
+    const across = Math.max(1, under[2] - under[0]), down = Math.max(1, under[3] - under[1]);
+    const own = canvas.getContext('2d').getImageData(under[0], under[1], across, down).data;
     const background = [%d, %d, %d];
     const result = {shot: [shot.width, shot.height], place: [left, top],
                     size: [canvas.width, canvas.height], differ: 0, beside: 0, transparent: 0,
@@ -149,7 +161,8 @@ COMPARE = """(async () => {
             const at = 4 * (y * shot.width + x);
             const cx = x - left, cy = y - top;
             const inside = cx >= 0 && cy >= 0 && cx < canvas.width && cy < canvas.height;
-            const expected = inside ? own.subarray(4 * (cy * canvas.width + cx)) : background;
+            const expected = inside ?
+                own.subarray(4 * ((cy - under[1]) * across + cx - under[0])) : background;
             if (seen[at] != expected[0] || seen[at + 1] != expected[1] ||
                 seen[at + 2] != expected[2]) {
                 inside ? result.differ++ : result.beside++;
@@ -185,7 +198,7 @@ def every_device_pixel_painted(page, viewports):
         if (width, height) != (page.width, page.height):
             page.resize(width, height, page.ratio)
         shot = base64.b64encode(page.browser.screenshot()).decode()
-        result = json.loads(page.browser.evaluate(COMPARE % (shot, *BACKGROUND)))
+        result = json.loads(page.browser.evaluate(COMPARE % (shot, 0, 0, *BACKGROUND)))
         one_for_one(result, "at %dx%d and ratio %g" % (width, height, page.ratio))
 
 
@@ -220,7 +233,7 @@ def at_the_screens_own_ratio(page):
             # not change.
             time.sleep(0.5)
             shot = base64.b64encode(own.screenshot()).decode()
-            result = json.loads(own.evaluate(COMPARE % (shot, *BACKGROUND)))
+            result = json.loads(own.evaluate(COMPARE % (shot, 0, 0, *BACKGROUND)))
             viewport = own.evaluate("[document.body.getBoundingClientRect().width,"
                                     " document.body.getBoundingClientRect().height]")
             one_for_one(result, "in a viewport of %s CSS pixels at ratio %g"
@@ -233,6 +246,68 @@ def every_device_pixel(page):
     every_device_pixel_painted(page, ODD_VIEWPORTS[page.ratio])
     if isinstance(page.browser, Browser):
         at_the_screens_own_ratio(page)
+
+
+# Viewports beyond the window's largest size, 16384 logical pixels either way, each a case of
+# its own, and the column clicked there: a 5K or 8K screen zoomed out to a quarter, a very
+# wide screen at 1 and a very tall one zoomed out.
+BEYOND_THE_LARGEST = {
+    "beyond_the_largest_size_17000x9000_at_0.25": ((17000, 9000, 0.25), 5),
+    "beyond_the_largest_size_16500x4000_at_1": ((16500, 4000, 1), 1),
+    "beyond_the_largest_size_12000x20000_at_0.25": ((12000, 20000, 0.25), 3),
+}
+LARGEST = 16384
+# The CSS pixels of the page's background and of the window that a screenshot takes around
+# the window's top left corner: a screenshot of a whole viewport this large takes long.
+BESIDE, WITHIN = 40, 200
+
+
+def beyond_the_largest_size(page, viewport, column):
+    """Beyond the largest size the window keeps it and stands in the middle of the page, as
+    on a phone: the screen shows the core's pixels and the page's background around them, and
+    a click plays where it clicks."""
+    width, height, ratio = viewport
+    at = "at %dx%d and ratio %g" % viewport
+    # The page opened anew at that size, so that the core's pixels to compare with are
+    # painted at that size alone, which takes seconds already.
+    page = type(page)(page.browser, page.server, page.program, ratio, (width, height))
+    check(max(page.fit["width"], page.fit["height"]) == LARGEST,
+          "the window is not at the largest size %s: %s" % (at, page.fit))
+    shown = screen(page)
+    left, top, right, bottom = shown["canvas"]
+    check(shown["scrolls"] == [False, False], "the page scrolls %s" % at)
+    check(shown["pixels"] == [page.core.width, page.core.height],
+          "the canvas holds %s pixels %s, the core painted %dx%d"
+          % (shown["pixels"], at, page.core.width, page.core.height))
+    for before, after in ((left, width - right), (top, height - bottom)):
+        check(before >= 0 and after >= 0 and abs(before - after) < 8,
+              "the window does not stand in the middle %s: %s" % (at, shown["canvas"]))
+    corner = (max(0, left - BESIDE), max(0, top - BESIDE))
+    clip = (*corner, left - corner[0] + WITHIN, top - corner[1] + WITHIN)
+    shot = base64.b64encode(page.browser.screenshot(clip)).decode()
+    origin = [round(c * ratio) for c in corner]
+    result = json.loads(page.browser.evaluate(COMPARE % (shot, *origin, *BACKGROUND)))
+    check(result["differ"] == result["beside"] == result["transparent"] == 0,
+          "the screen does not show the window's pixels %s: %s" % (at, result))
+    # The bottom row of the board, through its cells' centres, as the core paints it empty;
+    # the strip shows player 1's disc over the first column.
+    strip = page.core.bounds["strip"]
+    red = page.core.pixel((strip[0] + strip[2]) // 14, (strip[1] + strip[3]) // 2)
+    board = page.core.bounds["board"]
+    y = page.core.cell_centre(0, 5)[1]
+    row = y * page.core.width
+    empty = page.core.pixels[(row + board[0]) * 3:(row + board[2]) * 3]
+    check(page.browser.canvas_pixels(board[0], y, board[2], y + 1) == empty,
+          "the board's bottom row is not as the core paints it %s" % at)
+    page.play(column)
+    page.settle()
+    line = page.browser.canvas_pixels(board[0], y, board[2], y + 1)
+    for shown_column in range(7):
+        x = page.core.cell_centre(shown_column, 5)[0] - board[0]
+        pixel = tuple(line[3 * x:3 * x + 3])
+        wanted = red if shown_column == column else tuple(empty[3 * x:3 * x + 3])
+        check(pixel == wanted, "after a click over column %d %s, the bottom cell of column %d "
+              "shows %s rather than %s" % (column, at, shown_column, pixel, wanted))
 
 
 # Fingers. A step is a finger's action: ("down", finger, x, y), ("move", finger, x, y),
@@ -316,6 +391,26 @@ def a_second_finger_is_ignored(page):
     check(page.matches(["p2"], "board"), "the second finger played, or the first did not")
 
 
+def board_point(page, column):
+    """A point over a column of the board, in its third row, in the page's CSS pixels."""
+    return page.to_page(*page.core.cell_centre(column, 2))
+
+
+def a_tap_on_the_board_plays_its_column(page):
+    """A finger plays on the board as on the strip above it; the mouse plays on the strip
+    alone, so that its click on the board first plays nothing and moves nothing."""
+    on_a_phone(page)
+    at = board_point(page, 2)
+    page.browser.click(*at)
+    time.sleep(0.5)
+    page.settle()
+    check(page.matches([], "board", "strip"), "a click on the board played or moved the disc")
+    touch(page, [("down", 1, *board_point(page, 5)), ("up", 1)])
+    page.settle()
+    check(page.matches(["p5"], "board", "strip"), "the tap on the board over column 5 did not "
+          "play there")
+
+
 # The menu event a long press brings on a touch screen, where the finger lies: whether the
 # page refused the browser its menu. Chromium and Firefox under automation send none
 # themselves.
@@ -365,13 +460,96 @@ def a_click_without_moving_plays_where_the_disc_is_shown(page):
     check(page.shown_pixel(*page.core.cell_centre(5, 5)) != red, "it played column 5")
 
 
+# The size of the box's OK button, in CSS pixels, and whether the page's primary pointer is
+# coarse.
+OK_BUTTON = """(() => {
+    const r = document.getElementById('box-ok').getBoundingClientRect();
+    return {size: [r.width, r.height], coarse: matchMedia('(pointer: coarse)').matches};
+})()"""
+# Touch guidelines ask for targets at least this large, in CSS pixels.
+FINGER = 44
+
+
+def box_of_a_win(page, play):
+    """Plays player 1's win with `play`, which takes a column; returns the OK button as the
+    box shows it."""
+    for column in WIN_IN_COLUMN_5[:-1]:
+        play(column)
+        page.settle()
+    play(WIN_IN_COLUMN_5[-1])
+    page.wait_for_box()
+    return page.browser.evaluate(OK_BUTTON)
+
+
+# Firefox's own preference for the kind of its primary pointer: 1 is a coarse one that does
+# not hover, as a finger.
+FIREFOX_FINGER = 'user_pref("ui.primaryPointerCapabilities", 1);\n'
+
+
+@contextlib.contextmanager
+def on_a_touch_screen(page):
+    """The game on a phone whose primary pointer is a finger: in Chromium the same page, with
+    its touch screen emulated; in Firefox, whose BiDi emulates none, a page in a Firefox of
+    its own, whose preference makes its pointer a finger."""
+    if isinstance(page.browser, Browser):
+        on_a_phone(page)
+        yield page
+    elif isinstance(page.browser, Firefox):
+        profile = tempfile.mkdtemp(prefix="quatrolle-firefox-")
+        try:
+            process, endpoint = firefox.launch(profile, engines.LIFETIME, [FIREFOX_FINGER])
+            try:
+                own = Firefox(endpoint)
+                try:
+                    finger = type(page)(own, page.server, page.program)
+                    on_a_phone(finger)
+                    yield finger
+                finally:
+                    own.close()
+            finally:
+                engines.end_group(process.pid)
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+    else:
+        raise Unsupported("WebKitGTK takes its pointer's kind from the machine's devices, and "
+                          "WebKitWebDriver emulates no touch screen")
+
+
+def the_ok_button_fits_a_finger(page):
+    """On a touch screen the box's button is as large as touch guidelines ask, and a tap on it
+    closes the box; where the pointer is no finger it keeps the desktop's look."""
+    elsewhere = box_of_a_win(page, page.play)
+    check(not elsewhere["coarse"], "the browser's own pointer is a coarse one")
+    check(elsewhere["size"][1] < FINGER, "where the pointer is no finger the OK button is %gx%g "
+          "CSS pixels, not the desktop's" % tuple(elsewhere["size"]))
+    page.browser.key("Enter")
+    page.browser.wait_for("!document.getElementById('box').open")
+    with on_a_touch_screen(page) as phone:
+        with_a_finger = box_of_a_win(
+            phone, lambda column: touch(phone, [("down", 1, *phone.strip_point(column)),
+                                                ("up", 1)]))
+        check(with_a_finger["coarse"], "the touch screen's pointer is no coarse one")
+        width, height = with_a_finger["size"]
+        check(width >= FINGER and height >= FINGER, "on a touch screen the OK button is "
+              "%gx%g CSS pixels" % (width, height))
+        ok = phone.browser.evaluate(
+            "(() => { const r = document.getElementById('box-ok').getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        touch(phone, [("down", 1, *ok), ("up", 1)])
+        phone.browser.wait_for("!document.getElementById('box').open")
+
+
 CASES = {f.__name__: f for f in (
     phones_see_the_whole_window, tablets_see_the_whole_window, a_tap_plays_where_it_touches,
     a_cancelled_touch_plays_nothing, a_second_finger_is_ignored, a_long_press_opens_no_menu,
-    a_click_without_moving_plays_where_the_disc_is_shown)}
+    a_click_without_moving_plays_where_the_disc_is_shown, a_tap_on_the_board_plays_its_column,
+    the_ok_button_fits_a_finger)}
 CASES.update({"every_device_pixel_at_ratio_%g" % r: every_device_pixel for r in ODD_VIEWPORTS})
+CASES.update({name: functools.partial(beyond_the_largest_size, viewport=viewport, column=column)
+              for name, (viewport, column) in BEYOND_THE_LARGEST.items()})
 # The ratio each case's page opens at, where it is not 1.
 RATIOS = {"phones_see_the_whole_window": 3, "tablets_see_the_whole_window": 2,
           "a_tap_plays_where_it_touches": 3, "a_cancelled_touch_plays_nothing": 3,
-          "a_second_finger_is_ignored": 3, "a_long_press_opens_no_menu": 3}
+          "a_second_finger_is_ignored": 3, "a_long_press_opens_no_menu": 3,
+          "a_tap_on_the_board_plays_its_column": 3}
 RATIOS.update({"every_device_pixel_at_ratio_%g" % r: r for r in ODD_VIEWPORTS})

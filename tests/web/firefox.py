@@ -18,11 +18,11 @@ from browser import Driver, Unsupported, W3CInput
 # an automated Firefox quiet (no updates, no first-run pages) by itself.
 USER_PREFERENCES = 'user_pref("remote.active-protocols", 1);\n'
 
-def launch(profile, wrapper=()):
+def launch(profile, wrapper=(), preferences=()):
     """Starts Firefox on a fresh profile within the wrapper command, in a session of its
-    own; returns the process and the BiDi endpoint."""
+    own, with more lines of user.js when given; returns the process and the BiDi endpoint."""
     with open(os.path.join(profile, "user.js"), "w") as f:
-        f.write(USER_PREFERENCES)
+        f.write(USER_PREFERENCES + "".join(preferences))
     process = subprocess.Popen(
         [*wrapper, "firefox-esr", "--headless", "--remote-debugging-port=0", "--profile",
          profile, "about:blank"],
@@ -132,9 +132,14 @@ class Firefox(W3CInput, Driver):
     def act(self, source):
         self.send("input.performActions", context=self.context, actions=[source])
 
-    def screenshot(self):
-        return base64.b64decode(
-            self.send("browsingContext.captureScreenshot", context=self.context)["data"])
+    def screenshot(self, clip=None):
+        if clip is None:
+            return base64.b64decode(
+                self.send("browsingContext.captureScreenshot", context=self.context)["data"])
+        left, top, width, height = clip
+        return base64.b64decode(self.send(
+            "browsingContext.captureScreenshot", context=self.context,
+            clip={"type": "box", "x": left, "y": top, "width": width, "height": height})["data"])
 
     def located(self, locator):
         return [node["sharedId"] for node in self.send(

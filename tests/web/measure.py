@@ -2,9 +2,10 @@
 
 Usage: measure.py SITE WINDOW_PIXELS
   Prints the page's transfer (its HTML, CSS, script and module, compressed with gzip as a
-  server would send them), and for several viewports the time of a fall to the bottom row
-  (35 pauses of 15 ms: 525 ms) and the work of each frame of the fall (from the program's
-  waking to its pixels on the canvas). performance.now() counts in steps of 0.1 ms here.
+  server would send them, and apart the worker that the page fetches once it has loaded),
+  and for several viewports the time of a fall to the bottom row (35 pauses of 15 ms:
+  525 ms) and the work of each frame of the fall (from the program's waking to its pixels on
+  the canvas). performance.now() counts in steps of 0.1 ms here.
 """
 
 import gzip
@@ -19,14 +20,21 @@ from page_test import Page
 VIEWPORTS = ((688, 408, 1), (1920, 1080, 1), (3840, 2160, 1), (1920, 1080, 2))
 
 
+def gzipped(site, name):
+    with open(os.path.join(site, name), "rb") as f:
+        return len(gzip.compress(f.read(), 9))
+
+
 def transfer(site):
     total = 0
     for name in ("index.html", "quatrolle.css", "quatrolle.js", "quatrolle.wasm"):
-        with open(os.path.join(site, name), "rb") as f:
-            size = len(gzip.compress(f.read(), 9))
+        size = gzipped(site, name)
         print("%-16s %7.1f KB gzipped" % (name, size / 1000))
         total += size
     print("%-16s %7.1f KB gzipped" % ("page", total / 1000))
+    # Fetched once the page has loaded, to keep the site's files.
+    worker = gzipped(site, "service-worker.js")
+    print("%-16s %7.1f KB gzipped, after the page" % ("worker", worker / 1000))
 
 
 def falls(page, width, height, ratio):

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+import app_cases
 import device_cases
 import engines
 from browser import ELSEWHERE, Server, Unsupported
@@ -381,6 +382,10 @@ COUNT_VIOLATIONS = ("window.addEventListener('securitypolicyviolation', () => {"
 
 def privacy(page):
     browser = page.browser
+    # The site's worker fetches the site's files once, to keep them.
+    worker = browser.evaluate("'serviceWorker' in navigator && isSecureContext")
+    if worker:
+        app_cases.worker_keeps_the_site(page)
     asked = len(page.server.requests)
     loaded = browser.evaluate("performance.getEntriesByType('resource').length")
     play_moves(page, [0, 1, 2])
@@ -391,6 +396,12 @@ def privacy(page):
     check(browser.evaluate("document.cookie") == "", "a cookie was set")
     check(browser.evaluate("localStorage.length + sessionStorage.length") == 0,
           "something was stored")
+    # The caches hold the site's own files, and nothing else.
+    version, digests = app_cases.digests_of(page.server.folder)
+    kept = sorted(app_cases.kept(page))
+    check(kept == sorted("quatrolle-%s %s/%s" % (version, page.server.origin, name)
+                         for name in [*digests, app_cases.WORKER] if worker),
+          "the caches hold %s" % kept)
     origin = browser.evaluate("location.origin")
     fetched = browser.evaluate(
         "[...document.scripts].map((s) => s.src).concat("
@@ -483,6 +494,8 @@ CASES.update({name: pixels_match_the_core for name in RATIOS})
 # Phones, tablets, fractional ratios and fingers, in a module of their own.
 CASES.update(device_cases.CASES)
 RATIOS.update(device_cases.RATIOS)
+# Installing, playing without the network and updating.
+CASES.update(app_cases.CASES)
 
 
 # Pages that cannot run: what is taken from them, and the line they show.
@@ -546,7 +559,7 @@ def run(case, engine, state, site, program):
     except Unsupported as reason:
         print("SKIP (%s in %s): %s" % (case, engine, reason))
         return 77
-    except (Failure, device_cases.Failure, TimeoutError) as failure:
+    except (Failure, device_cases.Failure, app_cases.Failure, TimeoutError) as failure:
         name = "web_%s.%s.png" % (case, engine)
         with open(name, "wb") as f:
             f.write(browser.screenshot())

@@ -20,6 +20,7 @@ from browser import Driver, Unsupported, W3CInput
 
 # The largest viewport the tests ask for, at the largest ratio, fits on this screen.
 SCREEN = "2800x1800"
+SCREEN_SIZE = tuple(int(side) for side in SCREEN.split("x"))
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 CAPABILITIES = {"capabilities": {"alwaysMatch": {
     # --automation-mode would hang the session's request.
@@ -141,6 +142,9 @@ class WebKit(W3CInput, Driver):
         if ratio != self.ratio:
             raise Unsupported("WebKitGTK keeps the ratio it started with, from GDK_SCALE, "
                               "while a page runs")
+        if width * ratio > SCREEN_SIZE[0] or height * ratio > SCREEN_SIZE[1]:
+            raise Unsupported("WebKitGTK's window stays within its X screen, of %s pixels"
+                              % SCREEN)
         if self.frame is None:
             self.frame = self.evaluate("[outerWidth - innerWidth, outerHeight - innerHeight]")
         self.command("window/rect", "POST",
@@ -163,7 +167,9 @@ class WebKit(W3CInput, Driver):
             raise Unsupported("WebKitWebDriver releases only the left button as such")
         super().press(x, y, button)
 
-    def screenshot(self):
+    def screenshot(self, clip=None):
+        if clip is not None:
+            raise Unsupported("WebKitWebDriver takes no screenshot of a part of the viewport")
         return base64.b64decode(self.command("screenshot"))
 
     def has_role(self, selector, role, name=None):

@@ -38,8 +38,8 @@ void WritePpm(const TPixels& pixels, const char* path) {
     }
 }
 
-void PrintBounds(const char* name, const TControl& control, double ratio) {
-    const TRect r = control.DeviceBounds(ratio);
+void PrintBounds(const char* name, const TControl& control) {
+    const TRect r = control.DeviceBounds();
     std::printf("%s %d %d %d %d\n", name, r.Left, r.Top, r.Right, r.Bottom);
 }
 
@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
     }
     WritePpm(HeadlessWindowOf(*Form1).Screen(), argv[3]);
     std::printf("window %d %d\n", Form1->Width(), Form1->Height());
-    const double ratio = Form1->PixelRatio();
-    PrintBounds("board", *Form1->FindComponent("PaintBox5"), ratio);
-    PrintBounds("strip", strip, ratio);
+    PrintBounds("board", *Form1->FindComponent("PaintBox5"));
+    PrintBounds("strip", strip);
     return 0;
 }

@@ -29,6 +29,8 @@ namespace {
 
 // What a window shows where nothing painted it since the test filled it.
 constexpr COLORREF Unpainted = RGB(255, 0, 255);
+// The form's own colour, which its controls cover everywhere.
+constexpr TColor FormColour{0, 160, 0};
 constexpr char Caption[] = "Every pixel";
 
 // The window's client area as it is on screen, in device pixels, as 0x00RRGGBB.
@@ -91,6 +93,7 @@ class WindowEdgesTest : public testing::Test {
   protected:
     WindowEdgesTest() : application_("quatrolle") {
         form_.SetCaption(Caption);
+        form_.Color = FormColour;
         const auto panel = [this](TAlign align, int width, int height) {
             auto* made = new TPanel(&form_);  // the form owns it
             made->Align = align;
@@ -174,6 +177,61 @@ TEST_F(WindowEdgesTest, EveryDevicePixelOfTheClientAreaIsTheWindowsAtEverySize) 
         "pixels\n",
         static_cast<int>(GetDpiForWindow(window_)), sizes.size(), sizes.front().cx,
         sizes.front().cy, sizes.back().cx, sizes.back().cy, sizesWithUnpainted);
+}
+
+std::string ColourText(std::uint32_t pixel) {
+    std::ostringstream text;
+    text << "(" << (pixel >> 16 & 0xFF) << ", " << (pixel >> 8 & 0xFF) << ", " << (pixel & 0xFF)
+         << ") ";
+    return text.str();
+}
+
+// The colours along one edge of the client area, from the top or the left, each run of equal
+// pixels once, whatever its length.
+std::string EdgeColours(const std::vector<std::uint32_t>& shown, SIZE size, bool rightEdge) {
+    const int length = rightEdge ? size.cy : size.cx;
+    std::string colours;
+    for (int i = 0; i < length; ++i) {
+        const std::size_t at = rightEdge ? std::size_t(i) * size.cx + size.cx - 1
+                                         : std::size_t(size.cy - 1) * size.cx + i;
+        const std::size_t before = rightEdge ? at - size.cx : at - 1;
+        if (i == 0 || shown[at] != shown[before]) {
+            colours += ColourText(shown[at]);
+        }
+    }
+    return colours;
+}
+
+// The panels along the right and the bottom reach the client area's last device column and
+// row at every size, as at the first: no seam shows the form's colour between them and the
+// window's edge.
+TEST_F(WindowEdgesTest, ThePanelsReachTheRightAndBottomEdgesAtEverySize) {
+    ASSERT_NE(window_, nullptr);
+    const std::vector<SIZE> sizes = SweptSizes(form_.PixelRatio());
+    std::string firstRight;
+    std::string firstBottom;
+    int sizesUnlikeTheFirst = 0;
+    for (const SIZE size : sizes) {
+        ResizeClientArea(window_, size.cx, size.cy);
+        Application->ProcessMessages();
+        const std::vector<std::uint32_t> shown = ShownPixels(window_, size.cx, size.cy);
+        ASSERT_EQ(shown.size(), std::size_t(size.cx) * size.cy);
+        const std::string right = EdgeColours(shown, size, true);
+        const std::string bottom = EdgeColours(shown, size, false);
+        if (firstRight.empty()) {
+            firstRight = right;
+            firstBottom = bottom;
+            const std::string form = ColourText(PackColor(FormColour) & 0xFFFFFF);
+            EXPECT_EQ(right.find(form), std::string::npos) << "the first right edge: " << right;
+            EXPECT_EQ(bottom.find(form), std::string::npos) << "the first bottom edge: " << bottom;
+        }
+        EXPECT_EQ(right, firstRight) << "right edge at " << size.cx << " x " << size.cy;
+        EXPECT_EQ(bottom, firstBottom) << "bottom edge at " << size.cx << " x " << size.cy;
+        sizesUnlikeTheFirst += right != firstRight || bottom != firstBottom;
+    }
+    std::printf(
+        "at %d dpi: %zu client sizes, %d whose right or bottom edge differs from the first\n",
+        static_cast<int>(GetDpiForWindow(window_)), sizes.size(), sizesUnlikeTheFirst);
 }
 
 TEST_F(WindowEdgesTest, TheWindowShowsItsFrameAgainWithoutTheCore) {
@@ -437,12 +495,13 @@ const TouchCase kTouches[] = {
       {WM_POINTERUP, 7, Primary, PT_TOUCH}},
      {"press left holding 8 by touch 7, primary", "move holding 8 by touch 7, primary",
       "release left holding 0 by touch 7, primary"}},
-    {"a_pen_moves_above_the_screen_then_touches",
+    {"a_pen_moves_above_the_screen_then_touches_and_moves",
      {{WM_POINTERUPDATE, 3, Primary, PT_PEN},
       {WM_POINTERDOWN, 3, Touching, PT_PEN},
+      {WM_POINTERUPDATE, 3, Touching, PT_PEN},
       {WM_POINTERUP, 3, Primary, PT_PEN}},
      {"move holding 0 by pen 3, primary", "press left holding 8 by pen 3, primary",
-      "release left holding 0 by pen 3, primary"}},
+      "move holding 8 by pen 3, primary", "release left holding 0 by pen 3, primary"}},
     {"a_second_finger_comes_with_its_number_and_not_as_primary",
      {{WM_POINTERDOWN, 7, Touching, PT_TOUCH},
       {WM_POINTERDOWN, 8, Second, PT_TOUCH},
