@@ -10,16 +10,21 @@ A case that the engine cannot be driven to play is skipped with code 77, and say
 The page's pixels are compared with the native core's: the board view and the strip hold no
 text, so at the same size and ratio they must match to the byte. Screenshots of failures are
 left in the working directory, named web_<case>.<engine>.png.
+
+The page is served with the tests' counters, which they read as window.quatrolle
+(counters.py); the cases of a page that cannot run are served the built page as it is.
 """
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 import app_cases
+import counters
 import device_cases
 import engines
 from browser import ELSEWHERE, Server, Unsupported
@@ -397,10 +402,10 @@ def privacy(page):
     check(browser.evaluate("localStorage.length + sessionStorage.length") == 0,
           "something was stored")
     # The caches hold the site's own files, and nothing else.
-    version, digests = app_cases.digests_of(page.server.folder)
+    version, digests = counters.digests_of(page.server.folder)
     kept = sorted(app_cases.kept(page))
     check(kept == sorted("quatrolle-%s %s/%s" % (version, page.server.origin, name)
-                         for name in [*digests, app_cases.WORKER] if worker),
+                         for name in [*digests, counters.WORKER] if worker),
           "the caches hold %s" % kept)
     origin = browser.evaluate("location.origin")
     fetched = browser.evaluate(
@@ -542,7 +547,9 @@ def run(case, engine, state, site, program):
     except Unsupported as reason:
         print("SKIP (%s in %s): %s" % (case, engine, reason))
         return 77
-    server = Server(site)
+    folder = tempfile.mkdtemp(prefix="quatrolle-site-")
+    counters.write(site, folder)
+    server = Server(folder)
     try:
         try:
             browser.run_at_start(COUNT_VIOLATIONS)
@@ -568,6 +575,7 @@ def run(case, engine, state, site, program):
     finally:
         browser.close()
         server.close()
+        shutil.rmtree(folder, ignore_errors=True)
     print("PASS (%s in %s)" % (case, engine))
     return 0
 
