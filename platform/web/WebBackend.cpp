@@ -104,7 +104,8 @@ bool web_take_event(QueuedEvent* out);
 void web_wait(int idle);
 void web_wake();
 void web_sleep(int milliseconds);
-void web_present(const std::uint8_t* rgba, int left, int top, int width, int height);
+void web_present(const std::uint32_t* frame, int frameWidth, int frameHeight, int left, int top,
+                 int width, int height);
 void web_end_frame();
 void web_viewport(ViewportRoom* out);
 void web_place_canvas(int left, int top, int width, int height, double ratio, int clientWidth,
@@ -220,6 +221,9 @@ class WebWindow final : public TNativeWindow {
         return frame_.View();
     }
 
+    // The canvas takes each rectangle straight from the frame, whose pixels change into its
+    // byte order for that and back: the module's memory is little-endian, so red and blue
+    // change places to give the canvas red, green, blue and alpha.
     void EndPaint() override {
         web_size_canvas(frame_.Width, frame_.Height);
         for (const TRect& rect : lent_) {
@@ -227,19 +231,10 @@ class WebWindow final : public TNativeWindow {
             if (r.Width() <= 0) {
                 continue;
             }
-            rgba_.resize(static_cast<std::size_t>(r.Width()) * r.Height());
-            std::uint32_t* to = rgba_.data();
-            for (int y = r.Top; y < r.Bottom; ++y) {
-                const std::uint32_t* from = frame_.Row(y) + r.Left;
-                for (int x = 0; x < r.Width(); ++x) {
-                    // The module's memory is little-endian: red and blue change places, and
-                    // the bytes come in the canvas's order, red, green, blue and alpha.
-                    const std::uint32_t pixel = from[x];
-                    *to++ = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
-                }
-            }
-            web_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), r.Left, r.Top,
-                        r.Width(), r.Height());
+            SwapRedAndBlue(r);
+            web_present(frame_.Data.data(), frame_.Width, frame_.Height, r.Left, r.Top, r.Width(),
+                        r.Height());
+            SwapRedAndBlue(r);
         }
         lent_.clear();
         web_end_frame();
@@ -283,6 +278,16 @@ class WebWindow final : public TNativeWindow {
     }
 
   private:
+    void SwapRedAndBlue(const TRect& r) {
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            std::uint32_t* row = frame_.Row(y);
+            for (int x = r.Left; x < r.Right; ++x) {
+                const std::uint32_t pixel = row[x];
+                row[x] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+            }
+        }
+    }
+
     void Fit() {
         ViewportRoom room;
         web_viewport(&room);
@@ -300,7 +305,6 @@ class WebWindow final : public TNativeWindow {
     // The frame the core paints into; the canvas shows what was handed back of it.
     TPixels frame_;
     std::vector<TRect> lent_;
-    std::vector<std::uint32_t> rgba_;
     TPoint minimum_;
     std::optional<TViewportFit> fit_;
     bool shown_ = false;

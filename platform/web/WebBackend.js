@@ -221,7 +221,7 @@ mergeInto(LibraryManager.library, {
 
     // Returns once an event is queued, the box is closed, or the program has been woken.
     // `idle` tells whether the program's own loop waits here, with nothing left to do.
-    web_wait__deps: ['$WebPage'],
+    web_wait__deps: ['$WebPage', '$Asyncify'],
     web_wait__async: true,
     web_wait: function(idle) {
         return Asyncify.handleAsync(async () => {
@@ -247,7 +247,7 @@ mergeInto(LibraryManager.library, {
     // presented last, so that no frame of a fall is replaced before it reaches the screen. A
     // hidden page paints nothing, so there the time alone counts. The core makes up for a
     // sleep that woke late, as the browser's timers do, on the pause that follows.
-    web_sleep__deps: ['$WebPage'],
+    web_sleep__deps: ['$WebPage', '$Asyncify'],
     web_sleep__async: true,
     web_sleep: function(milliseconds) {
         return Asyncify.handleAsync(async () => {
@@ -264,11 +264,13 @@ mergeInto(LibraryManager.library, {
         });
     },
 
-    // Puts a rectangle of pixels, 4 bytes each in the canvas's order, on the canvas.
+    // Puts a rectangle of the frame on the canvas, whose pixels are 4 bytes each in the
+    // canvas's order.
     web_present__deps: ['$WebPage'],
-    web_present: function(rgba, left, top, width, height) {
-        const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, 4 * width * height);
-        WebPage.canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), left, top);
+    web_present: function(frame, frameWidth, frameHeight, left, top, width, height) {
+        const pixels = new Uint8ClampedArray(HEAPU8.buffer, frame, 4 * frameWidth * frameHeight);
+        WebPage.canvas.getContext('2d').putImageData(new ImageData(pixels, frameWidth, frameHeight), 0, 0,
+                                                     left, top, width, height);
     },
 
     // The frame's rectangles are all on the canvas, and wait to be painted.
