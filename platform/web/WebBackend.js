@@ -50,6 +50,10 @@ mergeInto(LibraryManager.library, {
     // observer that a script of theirs gives the module before it starts (Module.observer,
     // tests/web/counters.js); the page that players load has none.
     $WebPage__deps: ['$Boundary'],
+    // The first text that a page measures costs the browser's fonts their start, 10 to 20 ms.
+    // The script has it done as soon as it has set the module compiling, while the page waits,
+    // rather than between the program's start and its first frame.
+    $WebPage__postset: 'setTimeout(function() { WebPage.startFonts(); });',
     $WebPage: {
         // Events not yet taken, each an array of numbers as web_take_event writes them.
         queue: [],
@@ -77,6 +81,12 @@ mergeInto(LibraryManager.library, {
         },
         string: function(pointer) {
             return WebPage.decoder.decode(HEAPU8.subarray(pointer, HEAPU8.indexOf(0, pointer)));
+        },
+        startFonts: function() {
+            if (!WebPage.measure) {
+                WebPage.measure = new OffscreenCanvas(1, 1).getContext('2d');
+                WebPage.measure.measureText('Quatrolle');
+            }
         },
         font: function(family, size, bold) {
             return (bold ? 'bold ' : '') + size + 'px ' + WebPage.string(family);
@@ -396,9 +406,7 @@ mergeInto(LibraryManager.library, {
     web_measure_text__deps: ['$WebPage'],
     web_measure_text: function(family, size, bold, text, out) {
         const page = WebPage;
-        if (!page.measure) {
-            page.measure = new OffscreenCanvas(1, 1).getContext('2d');
-        }
+        page.startFonts();
         const context = page.measure;
         context.font = page.font(family, size, bold);
         const m = context.measureText(page.string(text));
