@@ -73,6 +73,9 @@ mergeInto(LibraryManager.library, {
             WebPage.queue.push(event);
             WebPage.signal();
         },
+        // Tells the observer, if there is one: waiting(idle) as the program waits, whether with
+        // nothing left to do or in a box; woke() as its wait ends, slept() as its pause does;
+        // presented() once a frame is on the canvas; placed(fit) as the canvas is laid out.
         tell: function(what, value) {
             const observer = Module.observer;
             if (observer) {
