@@ -12,7 +12,8 @@ text, so at the same size and ratio they must match to the byte. Screenshots of 
 left in the working directory, named web_<case>.<engine>.png.
 
 The page is served with the tests' counters, which they read as window.quatrolle
-(counters.py); the cases of a page that cannot run are served the built page as it is.
+(counters.py); the cases of a page that cannot run, and the one of the page that players
+load, are served the built page as it is.
 """
 
 import json
@@ -540,6 +541,31 @@ def says_so(case, browser, site):
         server.close()
 
 
+def the_players_page_plays(browser, site, program):
+    """The page as players load it, without the tests' counters, plays a move: the player to
+    move changes."""
+    server = Server(site)
+    try:
+        browser.set_viewport(WIDTH, HEIGHT, 1)
+        browser.navigate(server.origin + "/")
+        browser.wait_for("document.getElementById('window') &&"
+                         " !document.getElementById('window').hidden", timeout=30)
+        check(browser.evaluate("window.quatrolle === undefined && !('observer' in Module)"),
+              "the players' page carries the tests' counters")
+        left, top, right, bottom = Core(program, WIDTH, HEIGHT, 1, []).bounds["strip"]
+        corner = browser.evaluate(
+            "(() => { const r = document.getElementById('window').getBoundingClientRect();"
+            " return [r.left, r.top]; })()")
+        browser.click(corner[0] + left + (right - left) / (2 * COLUMNS),
+                      corner[1] + (top + bottom) / 2)
+        try:
+            browser.wait_for("document.getElementById('text-Panel3').textContent == 'Joueur 2'")
+        except TimeoutError:
+            raise Failure("a click over the strip played nothing")
+    finally:
+        server.close()
+
+
 def run(case, engine, state, site, program):
     """Runs the case; returns its exit code."""
     try:
@@ -557,6 +583,8 @@ def run(case, engine, state, site, program):
             browser.counts_late = True
         if case in CANNOT_RUN:
             says_so(case, browser, site)
+        elif case == "the_players_page_plays":
+            the_players_page_plays(browser, site, program)
         else:
             page = Page(browser, server, program, RATIOS.get(case, 1))
             if getattr(browser, "counts_late", False):
@@ -581,7 +609,8 @@ def run(case, engine, state, site, program):
 
 
 def main():
-    if (len(sys.argv) != 6 or sys.argv[1] not in {**CASES, **CANNOT_RUN} or
+    if (len(sys.argv) != 6 or
+            sys.argv[1] not in {**CASES, **CANNOT_RUN, "the_players_page_plays": None} or
             sys.argv[2] not in engines.ENGINES):
         print(__doc__, file=sys.stderr)
         return 2
