@@ -6,9 +6,11 @@ Usage: measure.py GAME_SITE FLOOR_SITE [LOADS] [RATIO] [ENGINE]
   earlier load serves it: a first visit. The viewport has the game's client size (688 x 408)
   at device pixel ratio RATIO (1 unless told). ENGINE is chromium (unless told) or firefox,
   each headless. The time of a load runs from the navigation's start to the first frame put
-  on the canvas: window.quatrolle.firstFrameAt for the game, window.floorFirstFrame for the
-  floor. Prints each page's median, and the game's over the floor's. performance.now()
-  counts in steps of 0.1 ms in Chromium, and of 1 ms or less in Firefox.
+  on the canvas: window.quatrolle.firstFrameAt for the game, from the tests' counters
+  (tests/web/counters.js), which the browser runs before each page's own scripts, so that the
+  game's page is the one players load; window.floorFirstFrame for the floor. Prints each
+  page's median, and the game's over the floor's. performance.now() counts in steps of 0.1 ms
+  in Chromium, and of 1 ms or less in Firefox.
 """
 
 import os
@@ -22,6 +24,8 @@ import engines  # noqa: E402
 from browser import Browser, Server  # noqa: E402
 
 WIDTH, HEIGHT = 688, 408
+with open(os.path.join(os.path.dirname(os.path.abspath(engines.__file__)), "counters.js")) as f:
+    COUNTERS = f.read()
 PAGES = (("game", "window.quatrolle && window.quatrolle.firstFrameAt"),
          ("floor", "window.floorFirstFrame"))
 
@@ -38,6 +42,7 @@ def first_frame(browser, url, expression, ratio):
             browser.send("Network.setCacheDisabled", cacheDisabled=True)
             browser.set_viewport(WIDTH, HEIGHT, ratio)
             browser.send("Page.enable")
+            browser.run_at_start(COUNTERS)
             browser.send("Page.navigate", url=url)
             return browser.wait_for(expression, timeout=30, interval=0.01)
         finally:
@@ -47,6 +52,7 @@ def first_frame(browser, url, expression, ratio):
     browser.context = browser.send("browsingContext.create", type="tab")["context"]
     try:
         browser.set_viewport(WIDTH, HEIGHT, ratio)
+        browser.run_at_start(COUNTERS)
         browser.navigate(url)
         return browser.wait_for(expression, timeout=30, interval=0.01)
     finally:

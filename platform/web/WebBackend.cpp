@@ -1,6 +1,7 @@
 // The backend for a web page, built with Emscripten: the page is the window. One canvas
 // shows the core's device pixels, the page's pointer, resize and close events come back to
-// the core, a <dialog> is the modal box, and the browser's 2D canvas rasterises the text.
+// the core, a <dialog> is the modal box, and the browser's 2D canvas rasterises the text. The
+// page's half of it is WebBackend.js, which defines the functions declared below.
 //
 // What it implements of the backend's duties:
 // - the window: the page's title as its caption; its size and ratio from the viewport
@@ -18,13 +19,6 @@
 //   technology;
 // - the modal box as a <dialog>, which the browser centres in the viewport, the page's work
 //   area; no colours of its own, so the core's palette shows.
-//
-// The browser hands events to JavaScript only while the program is not running, so the
-// program's waits and sleeps give control back to it (Asyncify). The event listeners only
-// queue what happened; the core's event loop takes it from the queue, as it does from a
-// window system's.
-
-#include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,349 +32,100 @@
 #include "platform/Desktop.h"
 #include "platform/Stretch.h"
 #include "platform/web/ViewportFit.h"
+#include "platform/web/WebBoundary.h"
 
 namespace {
 
-// What a queued event is, as the listeners in the page write it.
-enum class EventKind : int { Press = 1, DoublePress, Move, Release, Resize, Ratio, Close, Cancel };
+namespace boundary = web_boundary;
 
-// The fields of one queued event, in the order the page writes them.
-struct QueuedEvent {
-    int Kind = 0;
-    int Button = 0;  // 0 left, 1 middle, 2 right, as the DOM numbers them
-    int Shift = 0;
-    int Device = 0;  // 0 mouse, 1 touch, 2 pen
-    double X = 0;    // pointer position in CSS pixels from the canvas's corner
-    double Y = 0;
-    int PointerId = 0;  // the browser's number of the pointer
-    int Primary = 1;    // whether the browser marks it the primary pointer
+// The page writes the core's own values by these names.
+static_assert(boundary::ssShift == ssShift && boundary::ssAlt == ssAlt &&
+              boundary::ssCtrl == ssCtrl && boundary::ssLeft == ssLeft &&
+              boundary::ssRight == ssRight && boundary::ssMiddle == ssMiddle);
+static_assert(boundary::mbLeft == static_cast<int>(TMouseButton::mbLeft) &&
+              boundary::mbRight == static_cast<int>(TMouseButton::mbRight) &&
+              boundary::mbMiddle == static_cast<int>(TMouseButton::mbMiddle));
+static_assert(boundary::DeviceMouse == static_cast<int>(TPointerDevice::Mouse) &&
+              boundary::DeviceTouch == static_cast<int>(TPointerDevice::Touch) &&
+              boundary::DevicePen == static_cast<int>(TPointerDevice::Pen));
+
+// What a queued event is.
+enum class EventKind {
+    Press = boundary::EventPress,
+    DoublePress = boundary::EventDoublePress,
+    Move = boundary::EventMove,
+    Release = boundary::EventRelease,
+    Resize = boundary::EventResize,
+    Ratio = boundary::EventRatio,
+    Close = boundary::EventClose,
+    Cancel = boundary::EventCancel
 };
 
-// The JavaScript in the EM_JS blocks below is no C++ for clang-format to lay out.
-// clang-format off
+// One queued event, its fields in the order the page writes them; a window's event has its
+// kind alone, and only presses and releases name a button.
+struct QueuedEvent {
+    double Kind = 0;
+    double Shift = 0;   // TShiftState
+    double Device = 0;  // TPointerDevice
+    double X = 0;       // the pointer's position in CSS pixels from the canvas's corner
+    double Y = 0;
+    double PointerId = 0;  // the browser's number of the pointer
+    double Primary = 1;    // whether the browser marks it the primary pointer
+    double Button = 0;     // TMouseButton
+};
 
-// Sets up the page once: the queue, the listeners and what the tests read. Positions are
-// CSS pixels from the canvas's corner, which the window turns into logical pixels.
-EM_JS(void, web_setup, (), {
-    const canvas = document.getElementById('window');
-    const page = Module.quatrolle = {queue: [], wake: null, held: new Set()};
-    // What a test can read: frames presented, frames that others replaced before the browser
-    // had a chance to paint them, and for the last frames when each was presented and how
-    // long the program had worked on it since it last woke; and whether its loop waits for
-    // input with nothing left to do.
-    const seen = window.quatrolle = {
-        idle: false,
-        frames: 0,
-        skipped: 0,
-        painting: false,
-        pausedSince: false,
-        times: [],
-        costs: [],
-        wokeAt: performance.now()
-    };
-    const signal = () => {
-        if (page.wake) {
-            const wake = page.wake;
-            page.wake = null;
-            wake();
-        }
-    };
-    page.signal = signal;
-    const push = (event) => {
-        page.queue.push(event);
-        signal();
-    };
-    const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |
-                          (e.buttons & 1 ? 8 : 0) | (e.buttons & 2 ? 16 : 0) |
-                          (e.buttons & 4 ? 32 : 0);
-    const deviceOf = (e) => (e.pointerType == 'touch' ? 1 : e.pointerType == 'pen' ? 2 : 0);
-    // Every pointer with its number, and whether the browser marks it the primary one: the
-    // mouse, and the first finger to touch while none did. The core follows the first alone.
-    const pointer = (kind, e) => {
-        const r = canvas.getBoundingClientRect();
-        push([kind, e.button, shiftOf(e), deviceOf(e), e.clientX - r.left, e.clientY - r.top,
-              e.pointerId, e.isPrimary ? 1 : 0]);
-    };
-    // The back and forward buttons play nothing.
-    const played = (e) => e.button >= 0 && e.button <= 2;
-    // The left button keeps a pointer's events coming to the window wherever it goes until it
-    // is released; the others do not.
-    const holdLeft = (e, held) => {
-        if (held) {
-            page.held.add(e.pointerId);
-            canvas.setPointerCapture(e.pointerId);
-        } else {
-            page.held.delete(e.pointerId);
-        }
-    };
-    canvas.addEventListener('pointerdown', (e) => {
-        if (!played(e)) {
-            return;
-        }
-        if (e.button == 0) {
-            holdLeft(e, true);
-        }
-        pointer(e.detail == 2 ? 2 : 1, e);
-    });
-    canvas.addEventListener('pointermove', (e) => {
-        // A second button pressed or released while another is held arrives as a move.
-        if (e.button >= 0 && played(e)) {
-            const pressed = (e.buttons & [1, 4, 2][e.button]) != 0;
-            if (e.button == 0) {
-                holdLeft(e, pressed);
-            }
-            pointer(pressed ? 1 : 4, e);
-        } else {
-            pointer(3, e);
-        }
-    });
-    canvas.addEventListener('pointerup', (e) => {
-        if (!played(e)) {
-            return;
-        }
-        if (e.button == 0) {
-            holdLeft(e, false);
-        }
-        pointer(4, e);
-    });
-    // The browser takes a finger back to scroll or zoom, or when a system gesture begins; it
-    // plays nothing then.
-    canvas.addEventListener('pointercancel', (e) => {
-        holdLeft(e, false);
-        pointer(8, e);
-    });
-    // A long press opens no menu, and selects nothing.
-    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-    canvas.addEventListener('selectstart', (e) => e.preventDefault());
-    const keepPage = (e) => {
-        if (e.button > 2) {
-            e.preventDefault();
-        }
-    };
-    window.addEventListener('mouseup', keepPage);
-    window.addEventListener('auxclick', keepPage);
-    // The ratio changes as the page is zoomed, which resizes the viewport too, or as it moves
-    // to another monitor, which a media query of the present ratio notices by no longer
-    // matching. Either way the window is laid out in the viewport again.
-    let ratio = window.devicePixelRatio;
-    const noteRatio = () => {
-        if (window.devicePixelRatio != ratio) {
-            ratio = window.devicePixelRatio;
-            push([6, 0, 0, 0, 0, 0, 0, 1]);
-        }
-    };
-    const watchRatio = () => {
-        const query = matchMedia('(resolution: ' + ratio + 'dppx)');
-        query.addEventListener('change', () => {
-            noteRatio();
-            watchRatio();
-        }, {once: true});
-    };
-    watchRatio();
-    // A phone turned on its side, a browser's bar that comes or goes, and zooming all resize
-    // the viewport.
-    window.addEventListener('resize', () => {
-        noteRatio();
-        push([5, 0, 0, 0, 0, 0, 0, 1]);
-    });
-    // Leaving the page for good closes the window: the core ends its loop as for a close
-    // box. A page the browser keeps to show again on Back is only paused, and goes on where
-    // it stood when it comes back.
-    window.addEventListener('pagehide', (e) => {
-        if (!e.persisted) {
-            push([7, 0, 0, 0, 0, 0, 0, 1]);
-        }
-    });
-    // While the box is open the focus stays on its button, which Enter presses, whatever is
-    // clicked: a click on the box's text or beside it would otherwise take the focus, and
-    // Enter with it. Escape closes a modal dialog wherever the focus is.
-    const box = document.getElementById('box');
-    const ok = document.getElementById('box-ok');
-    box.addEventListener('close', signal);
-    document.addEventListener('focusin', (e) => {
-        if (box.open && e.target != ok) {
-            ok.focus();
-        }
-    });
-});
+// The text's layout (its advance and the font's ascent and descent) and how far its glyphs
+// reach from the baseline's left end (left and ascent upwards, right and descent downwards),
+// in the order the page writes them.
+struct TextMetrics {
+    double Width = 0;
+    double Ascent = 0;
+    double Descent = 0;
+    double InkLeft = 0;
+    double InkRight = 0;
+    double InkAscent = 0;
+    double InkDescent = 0;
+};
 
-EM_JS(int, web_take_event, (QueuedEvent * out), {
-    const e = Module.quatrolle.queue.shift();
-    if (!e) {
-        return 0;
-    }
-    HEAP32[out >> 2] = e[0];
-    HEAP32[(out >> 2) + 1] = e[1];
-    HEAP32[(out >> 2) + 2] = e[2];
-    HEAP32[(out >> 2) + 3] = e[3];
-    HEAPF64[(out + 16) >> 3] = e[4];
-    HEAPF64[(out + 24) >> 3] = e[5];
-    HEAP32[(out + 32) >> 2] = e[6];
-    HEAP32[(out + 36) >> 2] = e[7];
-    return 1;
-});
+// The room the window has in device pixels, and the screen's device pixels per CSS pixel, in
+// the order the page writes them.
+struct ViewportRoom {
+    double DeviceWidth = 0;
+    double DeviceHeight = 0;
+    double DevicePixelRatio = 1;
+};
 
-// Returns once an event is queued, the box is closed, or the program has been woken. While
-// the program's own loop waits here it has nothing left to do, which the tests can read.
-EM_ASYNC_JS(void, web_wait, (int idle), {
-    const page = Module.quatrolle;
-    if (page.queue.length > 0 || page.woken) {
-        page.woken = false;
-        return;
-    }
-    window.quatrolle.idle = idle != 0;
-    await new Promise((resolve) => { page.wake = resolve; });
-    window.quatrolle.idle = false;
-    page.woken = false;
-    window.quatrolle.wokeAt = performance.now();
-});
+}  // namespace
 
-EM_JS(void, web_wake, (), {
-    const page = Module.quatrolle;
-    page.woken = true;
-    page.signal();
-});
+// Defined by WebBackend.js.
+extern "C" {
+void web_setup();
+bool web_take_event(QueuedEvent* out);
+void web_wait(int idle);
+void web_wake();
+void web_sleep(int milliseconds);
+void web_present(const std::uint32_t* frame, int frameWidth, int frameHeight, int left, int top,
+                 int width, int height);
+void web_end_frame();
+void web_viewport(ViewportRoom* out);
+void web_place_canvas(int left, int top, int width, int height, double ratio, int clientWidth,
+                      int clientHeight, double coreRatio);
+void web_size_canvas(int width, int height);
+void web_show_canvas(int shown);
+double web_ratio();
+void web_set_title(const char* caption);
+void web_control_text(const char* control, const char* text);
+void web_release_capture();
+void web_open_box(const char* title, const char* text);
+bool web_box_open();
+void web_close_box();
+void web_measure_text(const char* family, double size, int bold, const char* text,
+                      TextMetrics* out);
+void web_text_coverage(std::uint8_t* coverage, int width, int height, const char* family,
+                       double size, int bold, double x, double baseline, const char* text);
+}
 
-// Sleeps for the time given, and at least until the browser has painted the frame presented
-// last, so that no frame of a fall is replaced before it reaches the screen. A hidden page
-// paints nothing, so there the time alone counts. The core makes up for a sleep that woke
-// late, as the browser's timers do, on the pause that follows.
-EM_ASYNC_JS(void, web_sleep, (int milliseconds), {
-    const seen = window.quatrolle;
-    const timer = new Promise((resolve) => setTimeout(resolve, milliseconds));
-    if (seen.painting && document.visibilityState == "visible") {
-        // Animation frame callbacks run just before the browser paints; a task queued from
-        // one runs after that paint.
-        await Promise.all([
-            timer, new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))
-        ]);
-    } else {
-        await timer;
-    }
-    seen.wokeAt = performance.now();
-    seen.pausedSince = true;
-});
-
-// Puts the pixels on the canvas, and notes for the tests that they wait to be painted. A frame
-// counts as skipped when the program paused after it and then presented another before the
-// browser had painted it: the players never saw what the pause was meant to show.
-EM_JS(void, web_present, (const std::uint8_t* rgba, int left, int top, int width, int height), {
-    const canvas = document.getElementById('window');
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), left, top);
-    const seen = window.quatrolle;
-    if (seen.firstFrameAt === undefined) { seen.firstFrameAt = performance.now(); }
-    if (seen.painting && seen.pausedSince) {
-        seen.skipped++;
-    }
-    if (!seen.painting) {
-        requestAnimationFrame(() => { seen.painting = false; });
-    }
-    seen.painting = true;
-    seen.pausedSince = false;
-});
-
-// Counts a presented frame for the tests, with when it came and how long the program had
-// worked on it since it last woke.
-EM_JS(void, web_count_frame, (), {
-    const seen = window.quatrolle;
-    seen.frames++;
-    const now = performance.now();
-    seen.times.push(now);
-    seen.costs.push(now - seen.wokeAt);
-    if (seen.times.length > 256) {
-        seen.times.shift();
-        seen.costs.shift();
-    }
-});
-
-// The room the window has, in device pixels, and the screen's device pixels per CSS pixel:
-// the page's body fills the viewport, and the window takes its content box, whose size in CSS
-// pixels need not be whole.
-EM_JS(void, web_viewport, (double* out), {
-    const body = document.body;
-    const box = body.getBoundingClientRect();
-    const style = getComputedStyle(body);
-    const ratio = window.devicePixelRatio || 1;
-    const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
-    const down = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-    HEAPF64[out >> 3] = Math.round((box.width - across) * ratio);
-    HEAPF64[(out >> 3) + 1] = Math.round((box.height - down) * ratio);
-    HEAPF64[(out >> 3) + 2] = ratio;
-});
-
-// Places the canvas on the page at device pixels of the viewport, its size on the page that of
-// its device pixels, so that each of them is one pixel of the screen. The tests read the
-// client area's size, the ratio the core paints at, where the canvas lies in CSS pixels and
-// how many device pixels it holds.
-EM_JS(void, web_place_canvas, (int left, int top, int width, int height, double ratio,
-                               int clientWidth, int clientHeight, double coreRatio), {
-    const style = document.getElementById('window').style;
-    style.left = (left / ratio) + 'px';
-    style.top = (top / ratio) + 'px';
-    style.width = (width / ratio) + 'px';
-    style.height = (height / ratio) + 'px';
-    window.quatrolle.fit = {width: clientWidth, height: clientHeight, ratio: coreRatio,
-                            left: left / ratio, top: top / ratio, pixels: [width, height]};
-});
-
-// The canvas's backing store holds the core's device pixels.
-EM_JS(void, web_size_canvas, (int width, int height), {
-    const canvas = document.getElementById('window');
-    if (canvas.width != width || canvas.height != height) {
-        canvas.width = width;
-        canvas.height = height;
-    }
-});
-
-// The window's caption is the page's title and the name of the canvas.
-EM_JS(void, web_set_title, (const char* caption), {
-    document.title = UTF8ToString(caption);
-    document.getElementById('window').setAttribute('aria-label', document.title);
-});
-
-// A panel's text, in a line that only assistive technology sees; it describes the canvas,
-// and a change of it is read out, as the player to move is.
-EM_JS(void, web_control_text, (const char* control, const char* text), {
-    const id = 'text-' + UTF8ToString(control);
-    let line = document.getElementById(id);
-    if (!line) {
-        line = document.createElement('p');
-        line.id = id;
-        line.setAttribute('role', 'status');
-        document.getElementById('texts').append(line);
-        const canvas = document.getElementById('window');
-        const described = canvas.getAttribute('aria-describedby');
-        canvas.setAttribute('aria-describedby', described ? described + ' ' + id : id);
-    }
-    line.textContent = UTF8ToString(text);
-});
-EM_JS(double, web_ratio, (), { return window.devicePixelRatio || 1; });
-EM_JS(void, web_show_canvas, (int shown), { document.getElementById('window').hidden = !shown; });
-
-// The core ends a capture when the left button is no longer held, or a box opens; the
-// browser ends it by itself with the release, so it is ended here only for the pointers whose
-// left button is still down, as when a box opens.
-EM_JS(void, web_release_capture, (), {
-    const canvas = document.getElementById('window');
-    for (const id of Module.quatrolle.held) {
-        if (canvas.hasPointerCapture(id)) {
-            canvas.releasePointerCapture(id);
-        }
-    }
-});
-
-EM_JS(void, web_open_box, (const char* title, const char* text), {
-    document.getElementById('box-title').textContent = UTF8ToString(title);
-    document.getElementById('box-text').textContent = UTF8ToString(text);
-    const box = document.getElementById('box');
-    box.returnValue = "";
-    box.showModal();
-    document.getElementById('box-ok').focus();
-});
-
-EM_JS(int, web_box_open, (), { return document.getElementById('box').open ? 1 : 0; });
-EM_JS(void, web_close_box, (), { document.getElementById('box').close(); });
+namespace {
 
 // A CSS font list of a font's families, best first, then the browser's generic family of its
 // kind: the browser draws in the first it has.
@@ -393,64 +138,6 @@ std::string FamilyOf(const std::string& name) {
     return list + (design.Kind == TFontKind::Serif ? "serif" : "sans-serif");
 }
 
-EM_JS(void, web_measure_text,
-      (const char* family, double size, int bold, const char* text, double* out), {
-          const page = Module.quatrolle;
-          if (!page.measure) {
-              page.measure = new OffscreenCanvas(1, 1).getContext('2d');
-          }
-          const context = page.measure;
-          context.font = (bold ? 'bold ' : "") + size + 'px ' + UTF8ToString(family);
-          const metrics = context.measureText(UTF8ToString(text));
-          HEAPF64[out >> 3] = metrics.width;
-          HEAPF64[(out >> 3) + 1] = metrics.fontBoundingBoxAscent;
-          HEAPF64[(out >> 3) + 2] = metrics.fontBoundingBoxDescent;
-          HEAPF64[(out >> 3) + 3] = metrics.actualBoundingBoxLeft;
-          HEAPF64[(out >> 3) + 4] = metrics.actualBoundingBoxRight;
-          HEAPF64[(out >> 3) + 5] = metrics.actualBoundingBoxAscent;
-          HEAPF64[(out >> 3) + 6] = metrics.actualBoundingBoxDescent;
-      });
-
-// Writes how much the text's glyphs cover each pixel of `width` x `height` into `coverage`,
-// a byte a pixel, with its baseline's left end at the position given: drawn opaque on a
-// transparent canvas, whose opacity is then the coverage.
-EM_JS(void, web_text_coverage,
-      (std::uint8_t * coverage, int width, int height, const char* family, double size,
-       int bold, double x, double baseline, const char* text),
-      {
-          const page = Module.quatrolle;
-          if (!page.text) {
-              page.text =
-                  new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
-          }
-          const context = page.text;
-          context.canvas.width = width;
-          context.canvas.height = height;
-          context.clearRect(0, 0, width, height);
-          context.font = (bold ? 'bold ' : "") + size + 'px ' + UTF8ToString(family);
-          context.fillStyle = 'white';
-          context.textBaseline = 'alphabetic';
-          context.fillText(UTF8ToString(text), x, baseline);
-          const rgba = context.getImageData(0, 0, width, height).data;
-          for (let i = 0; i < width * height; ++i) {
-              HEAPU8[coverage + i] = rgba[4 * i + 3];
-          }
-      });
-
-// clang-format on
-
-// The text's layout (its advance and the font's ascent and descent) and how far its glyphs
-// reach from the baseline's left end (left and ascent upwards, right and descent downwards).
-struct TextMetrics {
-    double Width = 0;
-    double Ascent = 0;
-    double Descent = 0;
-    double InkLeft = 0;
-    double InkRight = 0;
-    double InkAscent = 0;
-    double InkDescent = 0;
-};
-
 // Texts measured once, as the window asks for the same few texts again and again: each call
 // costs a trip into the browser, and the browser's font lookup. The counters' texts and the
 // ratios of a page zoomed in and out are many more, of which the latest are kept.
@@ -458,9 +145,9 @@ class TextMeasures {
   public:
     TextMetrics Measure(const TFont& font, double size, const std::string& text) {
         return known_.Of(std::tuple(font.Name, size, font.Bold, text), [&] {
-            double out[7] = {};
-            web_measure_text(FamilyOf(font.Name).c_str(), size, font.Bold, text.c_str(), out);
-            return TextMetrics{out[0], out[1], out[2], out[3], out[4], out[5], out[6]};
+            TextMetrics metrics;
+            web_measure_text(FamilyOf(font.Name).c_str(), size, font.Bold, text.c_str(), &metrics);
+            return metrics;
         });
     }
 
@@ -534,6 +221,9 @@ class WebWindow final : public TNativeWindow {
         return frame_.View();
     }
 
+    // The canvas takes each rectangle straight from the frame, whose pixels change into its
+    // byte order for that and back: the module's memory is little-endian, so red and blue
+    // change places to give the canvas red, green, blue and alpha.
     void EndPaint() override {
         web_size_canvas(frame_.Width, frame_.Height);
         for (const TRect& rect : lent_) {
@@ -541,22 +231,13 @@ class WebWindow final : public TNativeWindow {
             if (r.Width() <= 0) {
                 continue;
             }
-            rgba_.resize(static_cast<std::size_t>(r.Width()) * r.Height());
-            std::uint32_t* to = rgba_.data();
-            for (int y = r.Top; y < r.Bottom; ++y) {
-                const std::uint32_t* from = frame_.Row(y) + r.Left;
-                for (int x = 0; x < r.Width(); ++x) {
-                    // The module's memory is little-endian: red and blue change places, and
-                    // the bytes come in the canvas's order, red, green, blue and alpha.
-                    const std::uint32_t pixel = from[x];
-                    *to++ = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
-                }
-            }
-            web_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), r.Left, r.Top,
-                        r.Width(), r.Height());
+            SwapRedAndBlue(r);
+            web_present(frame_.Data.data(), frame_.Width, frame_.Height, r.Left, r.Top, r.Width(),
+                        r.Height());
+            SwapRedAndBlue(r);
         }
         lent_.clear();
-        web_count_frame();
+        web_end_frame();
     }
 
     void SetControlText(const std::string& control, const std::string& text) override {
@@ -597,16 +278,26 @@ class WebWindow final : public TNativeWindow {
     }
 
   private:
+    void SwapRedAndBlue(const TRect& r) {
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            std::uint32_t* row = frame_.Row(y);
+            for (int x = r.Left; x < r.Right; ++x) {
+                const std::uint32_t pixel = row[x];
+                row[x] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+            }
+        }
+    }
+
     void Fit() {
-        double viewport[3] = {};
-        web_viewport(viewport);
-        fit_ = FitToViewport(
-            {static_cast<int>(viewport[0]), static_cast<int>(viewport[1]), viewport[2]}, minimum_,
-            {MaxClientExtent, MaxClientExtent},
-            [this](int width) { return events_.TallestClientHeight(width); });
+        ViewportRoom room;
+        web_viewport(&room);
+        fit_ = FitToViewport({static_cast<int>(room.DeviceWidth),
+                              static_cast<int>(room.DeviceHeight), room.DevicePixelRatio},
+                             minimum_, {MaxClientExtent, MaxClientExtent},
+                             [this](int width) { return events_.TallestClientHeight(width); });
         const TRect& canvas = fit_->Canvas;
-        web_place_canvas(canvas.Left, canvas.Top, canvas.Width(), canvas.Height(), viewport[2],
-                         fit_->Width, fit_->Height, fit_->Ratio);
+        web_place_canvas(canvas.Left, canvas.Top, canvas.Width(), canvas.Height(),
+                         room.DevicePixelRatio, fit_->Width, fit_->Height, fit_->Ratio);
     }
 
     TWindowEvents& events_;
@@ -614,7 +305,6 @@ class WebWindow final : public TNativeWindow {
     // The frame the core paints into; the canvas shows what was handed back of it.
     TPixels frame_;
     std::vector<TRect> lent_;
-    std::vector<std::uint32_t> rgba_;
     TPoint minimum_;
     std::optional<TViewportFit> fit_;
     bool shown_ = false;
@@ -694,8 +384,7 @@ class WebBackend final : public TBackend {
   private:
     // Hands the queued events to the window. While a box is open, pointer input is dropped.
     void Dispatch(bool withPointer) {
-        QueuedEvent event;
-        while (web_take_event(&event)) {
+        for (QueuedEvent event; web_take_event(&event); event = {}) {
             if (!window_) {
                 continue;
             }
@@ -721,31 +410,30 @@ class WebBackend final : public TBackend {
         TPointerInput input{.Shift = static_cast<TShiftState>(event.Shift),
                             .X = event.X,
                             .Y = event.Y,
-                            .Device = event.Device == 1   ? TPointerDevice::Touch
-                                      : event.Device == 2 ? TPointerDevice::Pen
-                                                          : TPointerDevice::Mouse,
-                            .PointerId = event.PointerId,
+                            .Device = static_cast<TPointerDevice>(event.Device),
+                            .PointerId = static_cast<int>(event.PointerId),
                             .Primary = event.Primary != 0};
+        const auto button = static_cast<TMouseButton>(event.Button);
         switch (kind) {
             case EventKind::Press:
                 input.Action = TPointerAction::Press;
+                input.Button = button;
                 break;
             case EventKind::DoublePress:
                 input.Action = TPointerAction::DoublePress;
+                input.Button = button;
                 break;
             case EventKind::Release:
                 input.Action = TPointerAction::Release;
+                input.Button = button;
                 break;
             case EventKind::Cancel:
                 input.Action = TPointerAction::Cancel;
-                return input;
+                break;
             default:
                 input.Action = TPointerAction::Move;
-                return input;
+                break;
         }
-        input.Button = event.Button == 0   ? TMouseButton::mbLeft
-                       : event.Button == 1 ? TMouseButton::mbMiddle
-                                           : TMouseButton::mbRight;
         return input;
     }
 

@@ -4,23 +4,17 @@ can be driven to play them.
 
 The network is taken away by stopping the test's server, so that the page and its worker both
 meet a refused connection at the page's address, as without any network. Another version of
-the site is the built one with a mark added to each file the page loads, and its page and
-worker written again by the build's own script; the server then serves it at the same
-address.
+the site is the one served with a mark added to each file the page loads, and its page and
+worker written again by the build's own script (counters.write); the server then serves it at
+the same address.
 """
 
-import os
-import re
 import shutil
-import subprocess
 import tempfile
 import time
 
+import counters
 from browser import Browser, Unsupported
-
-WEB_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
-WORKER = "service-worker.js"
-
 
 class Failure(Exception):
     pass
@@ -62,14 +56,6 @@ def next_visit(page):
 
 def kept(page):
     return page.browser.evaluate(KEPT)
-
-
-def digests_of(site):
-    """The files the site's worker keeps, and their digests, as the build wrote them in."""
-    with open(os.path.join(site, WORKER)) as f:
-        worker = f.read()
-    version = re.search(r"const version = '([0-9a-f]+)';", worker).group(1)
-    return version, dict(re.findall(r'"([^"]+)": "([0-9a-f]{64})"', worker))
 
 
 # The maskable icon that the manifest names: its size, its pixels that are not opaque, and
@@ -157,23 +143,8 @@ MARKS = {
 def another_version(site, folder):
     """Writes the site with a mark in each file the page loads, and its page and worker
     written anew for them; returns the new version."""
-    _, digests = digests_of(site)
-    for name in os.listdir(site):
-        # The page is written again from its template, with the mark.
-        source = WEB_SOURCE if name == "index.html" else site
-        with open(os.path.join(source, name), "rb") as f:
-            data = f.read()
-        if name in MARKS:
-            data = MARKS[name][0](data)
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
-    page = os.path.join(folder, "index.html")
-    subprocess.run([shutil.which("cmake") or "cmake", "-DSITE=" + folder, "-DPAGE=" + page,
-                    "-DWORKER=" + os.path.join(WEB_SOURCE, WORKER),
-                    "-DFILES=" + ";".join(digests),
-                    "-P", os.path.join(WEB_SOURCE, "Versions.cmake")],
-                   check=True, timeout=60)
-    return digests_of(folder)[0]
+    return counters.write(site, folder,
+                          lambda name, data: MARKS[name][0](data) if name in MARKS else data)
 
 
 # Whether the browser has installed a newer worker, which waits to take over.

@@ -5,7 +5,8 @@ Usage: measure.py SITE WINDOW_PIXELS
   server would send them, and apart the worker that the page fetches once it has loaded),
   and for several viewports the time of a fall to the bottom row (35 pauses of 15 ms:
   525 ms) and the work of each frame of the fall (from the program's waking to its pixels on
-  the canvas). performance.now() counts in steps of 0.1 ms here.
+  the canvas), read from the tests' counters (counters.py). performance.now() counts in steps
+  of 0.1 ms here.
 """
 
 import gzip
@@ -15,6 +16,7 @@ import sys
 import time
 
 from browser import Browser, Server
+from counters import counted
 from page_test import Page
 
 VIEWPORTS = ((688, 408, 1), (1920, 1080, 1), (3840, 2160, 1), (1920, 1080, 2))
@@ -35,6 +37,7 @@ def transfer(site):
     # Fetched once the page has loaded, to keep the site's files.
     worker = gzipped(site, "service-worker.js")
     print("%-16s %7.1f KB gzipped, after the page" % ("worker", worker / 1000))
+    print("%-16s %7.1f KB gzipped" % ("page and worker", (total + worker) / 1000))
 
 
 def falls(page, width, height, ratio):
@@ -69,15 +72,16 @@ def main():
         return 2
     site, program = sys.argv[1:]
     transfer(site)
-    server = Server(site)
-    browser = Browser()
-    try:
-        for width, height, ratio in VIEWPORTS:
-            page = Page(browser, server, program)
-            falls(page, width, height, ratio)
-    finally:
-        browser.close()
-        server.close()
+    with counted(site) as folder:
+        server = Server(folder)
+        browser = Browser()
+        try:
+            for width, height, ratio in VIEWPORTS:
+                page = Page(browser, server, program)
+                falls(page, width, height, ratio)
+        finally:
+            browser.close()
+            server.close()
     return 0
 
 

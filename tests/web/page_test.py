@@ -10,16 +10,22 @@ A case that the engine cannot be driven to play is skipped with code 77, and say
 The page's pixels are compared with the native core's: the board view and the strip hold no
 text, so at the same size and ratio they must match to the byte. Screenshots of failures are
 left in the working directory, named web_<case>.<engine>.png.
+
+The page is served with the tests' counters, which they read as window.quatrolle
+(counters.py); the cases of a page that cannot run, and the one of the page that players
+load, are served the built page as it is.
 """
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 import app_cases
+import counters
 import device_cases
 import engines
 from browser import ELSEWHERE, Server, Unsupported
@@ -397,10 +403,10 @@ def privacy(page):
     check(browser.evaluate("localStorage.length + sessionStorage.length") == 0,
           "something was stored")
     # The caches hold the site's own files, and nothing else.
-    version, digests = app_cases.digests_of(page.server.folder)
+    version, digests = counters.digests_of(page.server.folder)
     kept = sorted(app_cases.kept(page))
     check(kept == sorted("quatrolle-%s %s/%s" % (version, page.server.origin, name)
-                         for name in [*digests, app_cases.WORKER] if worker),
+                         for name in [*digests, counters.WORKER] if worker),
           "the caches hold %s" % kept)
     origin = browser.evaluate("location.origin")
     fetched = browser.evaluate(
@@ -535,6 +541,31 @@ def says_so(case, browser, site):
         server.close()
 
 
+def the_players_page_plays(browser, site, program):
+    """The page as players load it, without the tests' counters, plays a move: the player to
+    move changes."""
+    server = Server(site)
+    try:
+        browser.set_viewport(WIDTH, HEIGHT, 1)
+        browser.navigate(server.origin + "/")
+        browser.wait_for("document.getElementById('window') &&"
+                         " !document.getElementById('window').hidden", timeout=30)
+        check(browser.evaluate("window.quatrolle === undefined && !('observer' in Module)"),
+              "the players' page carries the tests' counters")
+        left, top, right, bottom = Core(program, WIDTH, HEIGHT, 1, []).bounds["strip"]
+        corner = browser.evaluate(
+            "(() => { const r = document.getElementById('window').getBoundingClientRect();"
+            " return [r.left, r.top]; })()")
+        browser.click(corner[0] + left + (right - left) / (2 * COLUMNS),
+                      corner[1] + (top + bottom) / 2)
+        try:
+            browser.wait_for("document.getElementById('text-Panel3').textContent == 'Joueur 2'")
+        except TimeoutError:
+            raise Failure("a click over the strip played nothing")
+    finally:
+        server.close()
+
+
 def run(case, engine, state, site, program):
     """Runs the case; returns its exit code."""
     try:
@@ -542,7 +573,9 @@ def run(case, engine, state, site, program):
     except Unsupported as reason:
         print("SKIP (%s in %s): %s" % (case, engine, reason))
         return 77
-    server = Server(site)
+    folder = tempfile.mkdtemp(prefix="quatrolle-site-")
+    counters.write(site, folder)
+    server = Server(folder)
     try:
         try:
             browser.run_at_start(COUNT_VIOLATIONS)
@@ -550,6 +583,8 @@ def run(case, engine, state, site, program):
             browser.counts_late = True
         if case in CANNOT_RUN:
             says_so(case, browser, site)
+        elif case == "the_players_page_plays":
+            the_players_page_plays(browser, site, program)
         else:
             page = Page(browser, server, program, RATIOS.get(case, 1))
             if getattr(browser, "counts_late", False):
@@ -568,12 +603,14 @@ def run(case, engine, state, site, program):
     finally:
         browser.close()
         server.close()
+        shutil.rmtree(folder, ignore_errors=True)
     print("PASS (%s in %s)" % (case, engine))
     return 0
 
 
 def main():
-    if (len(sys.argv) != 6 or sys.argv[1] not in {**CASES, **CANNOT_RUN} or
+    if (len(sys.argv) != 6 or
+            sys.argv[1] not in {**CASES, **CANNOT_RUN, "the_players_page_plays": None} or
             sys.argv[2] not in engines.ENGINES):
         print(__doc__, file=sys.stderr)
         return 2
