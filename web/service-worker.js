@@ -56,9 +56,10 @@ async function keep(text) {
         }
     }
     const fetched = await Promise.all(lacking.map(async (name) => {
-        // Asked of the server again rather than of the browser's cache, which may hold the
-        // file of another version.
-        const response = await fetch(name, {cache: 'no-cache'});
+        // Asked of the server whole, not checked with it against the browser's cache: that
+        // may hold the file of another version, which a server that goes by the time a file
+        // was written calls unchanged when both were written within the same second.
+        const response = await fetch(name, {cache: 'reload'});
         const digest = await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer());
         if (!response.ok || hex(digest) != kept.digests[name]) {
             throw new Error(name + ' is not the file of version ' + kept.version);
@@ -91,7 +92,7 @@ async function wholeCaches() {
 }
 
 self.addEventListener('install', (event) => event.waitUntil((async () => {
-    const response = await fetch(script, {cache: 'no-cache'});
+    const response = await fetch(script, {cache: 'reload'});
     const text = await response.text();
     if (versionOf(text)?.version != version) {
         throw new Error('the server names another version than ' + version);

@@ -9,6 +9,7 @@ worker written again by the build's own script (counters.write); the server then
 the same address.
 """
 
+import os
 import shutil
 import tempfile
 import time
@@ -142,9 +143,16 @@ MARKS = {
 
 def another_version(site, folder):
     """Writes the site with a mark in each file the page loads, and its page and worker
-    written anew for them; returns the new version."""
-    return counters.write(site, folder,
-                          lambda name, data: MARKS[name][0](data) if name in MARKS else data)
+    written anew for them, each file with the time of the one it replaces, as a copy that
+    keeps those times would: a server that goes by them then calls every file unchanged.
+    Returns the new version."""
+    version = counters.write(site, folder,
+                             lambda name, data: MARKS[name][0](data) if name in MARKS else data)
+    for name in os.listdir(folder):
+        if os.path.exists(os.path.join(site, name)):
+            written = os.stat(os.path.join(site, name))
+            os.utime(os.path.join(folder, name), ns=(written.st_atime_ns, written.st_mtime_ns))
+    return version
 
 
 # Whether the browser has installed a newer worker, which waits to take over.
